@@ -1,0 +1,73 @@
+// Shared string operations on UTF-16 texts. Lengths and positions count UTF-16 code units.
+// "Trim" always means: remove leading and trailing characters whose code is 0 to 32.
+// "ASCII upper case" turns only a-z into A-Z; "full" case mapping is the system's Unicode one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TStringArray = std::vector<std::u16string>;
+
+// The line break of every text the program builds.
+inline constexpr std::u16string_view kLineBreak = u"\r\n";
+
+// --- Trimming and case -------------------------------------------------------------------------
+std::u16string Trim(std::u16string_view text);
+std::u16string TrimLeft(std::u16string_view text);
+std::u16string TrimRight(std::u16string_view text);
+std::u16string AsciiUpperCase(std::u16string_view text);
+std::u16string AsciiLowerCase(std::u16string_view text);
+bool IsTrimmedEmpty(std::u16string_view text);  // true when only characters 0..32 (or nothing)
+
+// --- The characters after which WrapTextIndented may break a line (27 of them) -----------------
+bool IsBreakChar(char16_t c);
+
+// Breaks text into lines of at most maxLen units (see the routine's comment in Strings.cpp for
+// the exact rules), puts `indent` pad characters before each line (before the first one only when
+// padFirstLine), joins the lines with lineBreak and trims the end of the result. A text no longer
+// than indent, or maxLen == 0, comes back unchanged.
+std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
+                                bool padFirstLine, char16_t padChar, std::u16string_view lineBreak);
+
+// Splits text at every occurrence of separator into `out` (cleared first). Empty pieces between
+// separators stay; the empty piece after a final separator is dropped; an empty text gives none.
+void SplitStrToArray(std::u16string_view text, TStringArray& out, std::u16string_view separator);
+
+// True when some element equals text (ASCII upper case on both sides with ignoreCase).
+bool StrInArray(std::u16string_view text, const TStringArray& items, bool ignoreCase);
+
+// The decimal separator of the user's locale, read once.
+char16_t GetDecimalSeparator();
+
+std::u16string RemoveSuffix(std::u16string_view text, std::u16string_view suffix);
+std::u16string RemovePrefixAndSuffix(std::u16string_view text, std::u16string_view prefix,
+                                     std::u16string_view suffix);
+std::u16string TrimUpper(std::u16string_view text);  // ASCII upper case, then trim
+std::u16string RemoveChars(std::u16string_view text, const std::vector<char16_t>& chars,
+                           bool ignoreCase);
+std::u16string RemoveSubstring(std::u16string_view text, std::u16string_view substring,
+                               bool ignoreCase);
+std::u16string RemoveSpaces(std::u16string_view text);  // removes every U+0020
+std::u16string PadLeft(std::u16string_view text, std::int32_t width, char16_t padChar);
+std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t padChar);
+
+// Replaces every occurrence of `from` (compared without regard to full Unicode letter case when
+// ignoreCase) by `to`; inserted text is not searched again.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
+                          bool ignoreCase);
+
+// Full Unicode case mapping through the platform.
+std::u16string FullUpperCase(std::u16string_view text);
+std::u16string FullLowerCase(std::u16string_view text);
+
+// --- The TStr family ----------------------------------------------------------------------------
+std::u16string TrimLower(std::u16string_view text);  // full lower case, then trim
+// Note the argument order: the prefix (or suffix) comes first.
+bool StartsWith(std::u16string_view prefix, std::u16string_view text, bool ignoreCase);
+bool EndsWith(std::u16string_view suffix, std::u16string_view text);
+bool StartsWithHexPrefix(std::u16string_view text);  // "$", "0x" or "0X"
+
+// ASCII <-> UTF-16 helpers for literals and numbers in tests and messages.
+std::u16string AsciiToU16(std::string_view text);

@@ -1,0 +1,155 @@
+// What the program needs of its operating system, named once. platform/win32 implements it
+// with the Win32 API, platform/posix with POSIX calls; CMake links exactly one of them.
+// Nothing here includes a system header, so portable code compiles the same way everywhere.
+//
+// Texts cross this boundary as UTF-16 (std::u16string); the implementations convert to and
+// from the system's own encoding.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------------------------
+// Process start-up data
+
+// Hands the C++ entry point's arguments to the layer. main() calls it before anything else.
+// Windows ignores them (it reads its own UTF-16 command line); POSIX keeps them, because the
+// system has no raw command line of its own.
+void Initialize(int argc, char** argv);
+
+// The process's raw command line as one text, program path first. Windows: GetCommandLineW.
+// POSIX: argv joined with blanks, each piece that contains a blank put in double quotes and an
+// empty piece written as "" - so the parser's own splitter sees the same shape as on Windows.
+std::u16string RawCommandLine();
+
+// The platform's own argument list, program path at index 0, already unquoted.
+std::vector<std::u16string> ArgumentList();
+
+// Full path of the running program's executable file.
+std::u16string ExecutablePath();
+
+// The character that separates folders in ExecutablePath(): '\\' on Windows, '/' on POSIX.
+char16_t PathSeparator();
+
+// ---------------------------------------------------------------------------------------------
+// System identity, for the "%OSShort%" and "%OS%" placeholders: "Win" / "Windows" on Windows,
+// "Linux" / "Linux" on Linux, "macOS" / "macOS" on a Mac.
+std::u16string_view OSShortName();
+std::u16string_view OSName();
+
+// ---------------------------------------------------------------------------------------------
+// Text and locale
+
+// Full Unicode case mapping of every character (Windows: CharUpperBuffW / CharLowerBuffW).
+std::u16string UpperCase(std::u16string_view text);
+std::u16string LowerCase(std::u16string_view text);
+
+// The decimal separator of the user's locale (Windows: GetLocaleInfoW LOCALE_SDECIMAL; POSIX:
+// LC_NUMERIC of the environment's locale). Read once, on first use.
+char16_t DecimalSeparator();
+
+struct LocalDateTime {
+  int Year = 0;
+  int Month = 0;   // 1..12
+  int Day = 0;     // 1..31
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Millisecond = 0;
+};
+LocalDateTime CurrentLocalDateTime();
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+// The operating system's last-error code of the calling thread. Windows: GetLastError. POSIX:
+// the layer's own last-error slot, which a platform call of this layer sets (to errno) only when
+// it fails, so that unrelated library calls that touch errno never show up as an error.
+std::uint32_t LastErrorCode();
+void SetLastErrorCode(std::uint32_t code);
+
+// The system's message text for an error code, in the user's default language, with trailing
+// characters of code 0 to 32 and full stops removed. Empty when the system has no text for it.
+std::u16string SystemErrorText(std::uint32_t code);
+
+// ---------------------------------------------------------------------------------------------
+// Console (standard output)
+
+struct ConsoleInfo {
+  bool Present = false;            // the output handle is a console (POSIX: a terminal)
+  std::uint16_t Attributes = 0x07; // its text attributes at the time of the query
+};
+
+// Queries the standard output handle once: Windows GetStdHandle + GetConsoleScreenBufferInfo.
+ConsoleInfo QueryConsole();
+
+// Sets the console's text attributes (bits 0-3 foreground, 4-7 background, as the Windows
+// console encodes them). POSIX turns the word into ANSI SGR sequences: a plane equal to the
+// same plane of `defaults` is written as the terminal's default colour (39 / 49), so the
+// start state is the terminal's own. Does nothing when standard output is not a console.
+void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults);
+
+// Writes text to standard output: to a Windows console with WriteConsoleW, otherwise as UTF-8;
+// POSIX writes each "\r\n" as "\n". Returns false when the write fails (the last-error code is
+// then set); a closed pipe never kills the process.
+bool WriteStdout(std::u16string_view text);
+
+// The console output code page (Windows GetConsoleOutputCP / SetConsoleOutputCP). POSIX has
+// none: it reports 65001 and accepts only that.
+std::uint32_t GetOutputCodePage();
+bool SetOutputCodePage(std::uint32_t codePage);
+
+// ---------------------------------------------------------------------------------------------
+// Shell
+
+// Opaque handle of a process started by the shell; null when there is none.
+using ProcessHandle = void*;
+
+// The part of the Windows SHELLEXECUTEINFOW record that the program uses.
+struct ShellExecuteInfo {
+  std::uint32_t Mask = 0;           // SEE_MASK_ flags
+  std::intptr_t WindowHandle = 0;   // owner window, 0 for none
+  std::u16string Verb;              // an empty text is passed as "", never as null
+  std::u16string File;
+  std::u16string Parameters;
+  std::u16string Directory;
+  std::int32_t Show = 1;            // SW_ show command
+  std::intptr_t InstApp = 0;        // out: > 32 on success, else the shell's SE_ERR_ code
+  ProcessHandle Process = nullptr;  // out: the started process, with SEE_MASK_NOCLOSEPROCESS
+};
+
+inline constexpr std::uint32_t kSeeMaskNoCloseProcess = 0x40;
+inline constexpr std::uint32_t kSeeMaskNoAsync = 0x100;
+inline constexpr std::uint32_t kSeeMaskDoEnvSubst = 0x200;
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+inline constexpr std::int32_t kSwShow = 5;
+
+// The shell and the process calls behind one interface, so that tests can put a fake in place
+// of the real shell and reach every branch of a launch without starting anything.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // ShellExecuteExW. Returns true on success; on failure InstApp holds the shell's code and
+  // LastErrorCode() the system's.
+  virtual bool Execute(ShellExecuteInfo& info) = 0;
+  // WaitForSingleObject; kInfinite waits without limit. Returns the raw wait result.
+  virtual std::uint32_t WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
+  // WaitForInputIdle. POSIX has no such state and returns at once.
+  virtual std::uint32_t WaitForInputIdle(ProcessHandle process, std::uint32_t milliseconds) = 0;
+  virtual bool CloseProcess(ProcessHandle process) = 0;
+  virtual std::uint32_t LastError() = 0;
+  virtual std::u16string ErrorText(std::uint32_t code) = 0;
+  // ShellExecuteW with no owner, the verb "open", the address, empty parameters and directory
+  // and SW_SHOW. Returns the shell's result (> 32 on success).
+  virtual std::intptr_t Open(std::u16string_view address) = 0;
+};
+
+// The real shell of this platform.
+Shell& SystemShell();
+
+}  // namespace platform
