@@ -35,6 +35,12 @@ std::u16string ExecutablePath();
 // The character that separates folders in ExecutablePath(): '\\' on Windows, '/' on POSIX.
 char16_t PathSeparator();
 
+// Tests: make RawCommandLine(), ArgumentList() and ExecutablePath() return the given values
+// instead of the process's own, until the override is cleared. Not for program code.
+void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16string> arguments,
+                            std::u16string executablePath);
+void ClearStartupDataOverride();
+
 // ---------------------------------------------------------------------------------------------
 // System identity, for the "%OSShort%" and "%OS%" placeholders: "Win" / "Windows" on Windows,
 // "Linux" / "Linux" on Linux, "macOS" / "macOS" on a Mac.
