@@ -41,6 +41,11 @@ void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16s
                             std::u16string executablePath);
 void ClearStartupDataOverride();
 
+// The process exit status for a program-wide ExitCode. Windows keeps all 32 bits. POSIX keeps
+// only the low 8 bits, and a non-zero code whose low 8 bits are 0 becomes 1, so that a failure
+// never reads as success.
+int ToProcessExitStatus(std::int32_t exitCode);
+
 // ---------------------------------------------------------------------------------------------
 // System identity, for the "%OSShort%" and "%OS%" placeholders: "Win" / "Windows" on Windows,
 // "Linux" / "Linux" on Linux, "macOS" / "macOS" on a Mac.
