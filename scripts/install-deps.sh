@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what building and testing Tolvane needs on Debian: the native toolchain and
+# GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use. Packages that
+# are already installed are skipped, so a second run costs a second.
+set -eu
+
+packages=(
+  cmake g++ make
+  googletest libgtest-dev libgmock-dev
+  g++-mingw-w64-x86-64 wine64
+  clang libclang-rt-14-dev
+  python3 python3-pyte
+  locales valgrind
+)
+# A locale whose decimal separator is ",", for the locale-independence tests.
+test_locale="de_DE.UTF-8"
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
+    echo "install-deps: need root to run: $*" >&2; return 1; fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "install-deps: generating the $test_locale locale"
+  if [ -f /etc/locale.gen ] && ! grep -q "^$test_locale UTF-8" /etc/locale.gen; then
+    echo "$test_locale UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen >/dev/null
+fi
