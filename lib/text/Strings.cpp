@@ -1,1 +1,268 @@
-// placeholder until the unit is written
+// Shared string operations on UTF-16 texts.
+#include "lib/text/Strings.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+
+namespace {
+
+bool IsTrimChar(char16_t c) { return c <= 32; }
+
+char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+// Upper case of every code unit on its own, so that positions in the result are positions in
+// the input. The system mapping is used when it keeps the length (it does for UTF-16 code units
+// on every platform the program runs on); otherwise only ASCII letters are folded.
+std::u16string FoldUnits(std::u16string_view text) {
+  std::u16string folded = platform::UpperCase(text);
+  if (folded.size() != text.size()) folded = AsciiUpperCase(text);
+  return folded;
+}
+
+// Positions of the non-overlapping occurrences of `what` in `text`, from left to right.
+// With ignoreCase both sides are folded unit by unit first.
+std::vector<std::size_t> FindAll(std::u16string_view text, std::u16string_view what, bool ignoreCase) {
+  std::vector<std::size_t> hits;
+  if (what.empty() || what.size() > text.size()) return hits;
+  std::u16string foldedText;
+  std::u16string foldedWhat;
+  std::u16string_view hay = text;
+  std::u16string_view needle = what;
+  if (ignoreCase) {
+    foldedText = FoldUnits(text);
+    foldedWhat = FoldUnits(what);
+    hay = foldedText;
+    needle = foldedWhat;
+  }
+  std::size_t pos = hay.find(needle);
+  while (pos != std::u16string_view::npos) {
+    hits.push_back(pos);
+    pos = hay.find(needle, pos + needle.size());
+  }
+  return hits;
+}
+
+// Position (from 1) of the last BreakChars character among the first `window` characters of
+// `rest`, or 0 when there is none or the rest is too short to need a break.
+std::size_t FindBreak(std::u16string_view rest, std::int64_t window) {
+  if (rest.empty() || window < 1 || static_cast<std::int64_t>(rest.size()) < window) return 0;
+  for (std::size_t pos = static_cast<std::size_t>(window); pos >= 1; --pos) {
+    if (IsBreakChar(rest[pos - 1])) return pos;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// --- Trimming and case -------------------------------------------------------------------------
+
+std::u16string Trim(std::u16string_view text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && IsTrimChar(text[first])) ++first;
+  while (last > first && IsTrimChar(text[last - 1])) --last;
+  return std::u16string(text.substr(first, last - first));
+}
+
+std::u16string TrimLeft(std::u16string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && IsTrimChar(text[first])) ++first;
+  return std::u16string(text.substr(first));
+}
+
+std::u16string TrimRight(std::u16string_view text) {
+  std::size_t last = text.size();
+  while (last > 0 && IsTrimChar(text[last - 1])) --last;
+  return std::u16string(text.substr(0, last));
+}
+
+std::u16string AsciiUpperCase(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = AsciiUpper(c);
+  return out;
+}
+
+std::u16string AsciiLowerCase(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = AsciiLower(c);
+  return out;
+}
+
+bool IsTrimmedEmpty(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), IsTrimChar);
+}
+
+// --- Wrapping ----------------------------------------------------------------------------------
+
+bool IsBreakChar(char16_t c) {
+  switch (c) {
+    case u' ': case u'!': case u'"': case u'#': case u'$': case u'%': case u'(': case u')':
+    case u'*': case u'+': case u',': case u'-': case u'.': case u':': case u';': case u'<':
+    case u'=': case u'>': case u'@': case u'[': case u'\\': case u']': case u'^': case u'{':
+    case u'|': case u'}': case u'~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The rules, with M = maxLen and I = indent:
+// - A text no longer than I, or M == 0, comes back unchanged (not padded, trimmed or broken).
+//   A negative M is treated the same way: the cut below needs a positive M to make progress.
+// - Without padFirstLine the first line is cut from the text with a window of M and kept exactly
+//   as cut (its trailing blank included).
+// - Every further line is cut with a window of M - I, trimmed, and gets I pad characters in
+//   front. A cut happens after the last break character inside the window; a rest shorter than
+//   the window is not broken at all, and without a break character the cut falls after M
+//   characters (the full maximum, so such a line is I + M long).
+// - The lines are joined with lineBreak after each, and the end of the whole result is trimmed.
+std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
+                                bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
+  if (static_cast<std::int64_t>(text.size()) <= indent || maxLen <= 0) return std::u16string(text);
+
+  const std::int64_t m = maxLen;
+  const std::int64_t i = std::max<std::int64_t>(indent, 0);
+  std::u16string_view rest = text;
+  std::u16string result;
+
+  auto cutAt = [&rest, m](std::int64_t window) {
+    const std::size_t brk = FindBreak(rest, window);
+    const std::size_t cut = brk > 0 ? brk : static_cast<std::size_t>(m);
+    const std::u16string_view piece = rest.substr(0, std::min(cut, rest.size()));
+    rest.remove_prefix(piece.size());
+    return piece;
+  };
+
+  if (!padFirstLine) {
+    result.append(cutAt(m));
+    result.append(lineBreak);
+  }
+  const std::u16string pad(static_cast<std::size_t>(i), padChar);
+  while (!rest.empty()) {
+    const std::u16string_view piece = cutAt(m - i);
+    result.append(pad);
+    result.append(Trim(piece));
+    result.append(lineBreak);
+  }
+  return TrimRight(result);
+}
+
+void SplitStrToArray(std::u16string_view text, TStringArray& out, std::u16string_view separator) {
+  out.clear();
+  if (text.empty()) return;
+  if (!separator.empty()) {
+    std::size_t pos = text.find(separator);
+    while (pos != std::u16string_view::npos) {
+      out.emplace_back(text.substr(0, pos));
+      text.remove_prefix(pos + separator.size());
+      pos = text.find(separator);
+    }
+  }
+  if (!text.empty()) out.emplace_back(text);
+}
+
+bool StrInArray(std::u16string_view text, const TStringArray& items, bool ignoreCase) {
+  if (!ignoreCase) return std::find(items.begin(), items.end(), text) != items.end();
+  const std::u16string upper = AsciiUpperCase(text);
+  return std::any_of(items.begin(), items.end(),
+                     [&upper](const std::u16string& item) { return AsciiUpperCase(item) == upper; });
+}
+
+char16_t GetDecimalSeparator() { return platform::DecimalSeparator(); }
+
+std::u16string RemoveSuffix(std::u16string_view text, std::u16string_view suffix) {
+  if (EndsWith(suffix, text)) text.remove_suffix(suffix.size());
+  return std::u16string(text);
+}
+
+std::u16string RemovePrefixAndSuffix(std::u16string_view text, std::u16string_view prefix,
+                                     std::u16string_view suffix) {
+  if (StartsWith(prefix, text, false)) text.remove_prefix(prefix.size());
+  if (EndsWith(suffix, text)) text.remove_suffix(suffix.size());
+  return std::u16string(text);
+}
+
+std::u16string TrimUpper(std::u16string_view text) { return Trim(AsciiUpperCase(text)); }
+
+std::u16string RemoveChars(std::u16string_view text, const std::vector<char16_t>& chars,
+                           bool ignoreCase) {
+  std::u16string out(text);
+  for (const char16_t c : chars) out = RemoveSubstring(out, std::u16string_view(&c, 1), ignoreCase);
+  return out;
+}
+
+std::u16string RemoveSubstring(std::u16string_view text, std::u16string_view substring,
+                               bool ignoreCase) {
+  return ReplaceAll(text, substring, std::u16string_view(), ignoreCase);
+}
+
+std::u16string RemoveSpaces(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c != u' ') out += c;
+  }
+  return out;
+}
+
+std::u16string PadLeft(std::u16string_view text, std::int32_t width, char16_t padChar) {
+  if (width <= 0 || text.size() >= static_cast<std::size_t>(width)) return std::u16string(text);
+  std::u16string out(static_cast<std::size_t>(width) - text.size(), padChar);
+  out.append(text);
+  return out;
+}
+
+std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t padChar) {
+  std::u16string out(text);
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+    out.append(static_cast<std::size_t>(width) - text.size(), padChar);
+  }
+  return out;
+}
+
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
+                          bool ignoreCase) {
+  const std::vector<std::size_t> hits = FindAll(text, from, ignoreCase);
+  if (hits.empty()) return std::u16string(text);
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t done = 0;
+  for (const std::size_t pos : hits) {
+    out.append(text.substr(done, pos - done));
+    out.append(to);
+    done = pos + from.size();
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
+std::u16string FullUpperCase(std::u16string_view text) { return platform::UpperCase(text); }
+std::u16string FullLowerCase(std::u16string_view text) { return platform::LowerCase(text); }
+
+// --- The TStr family ----------------------------------------------------------------------------
+
+std::u16string TrimLower(std::u16string_view text) { return Trim(FullLowerCase(text)); }
+
+bool StartsWith(std::u16string_view prefix, std::u16string_view text, bool ignoreCase) {
+  if (prefix.size() > text.size()) return false;
+  const std::u16string_view head = text.substr(0, prefix.size());
+  if (!ignoreCase) return head == prefix;
+  return FullUpperCase(head) == FullUpperCase(prefix);
+}
+
+bool EndsWith(std::u16string_view suffix, std::u16string_view text) {
+  return suffix.size() <= text.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool StartsWithHexPrefix(std::u16string_view text) {
+  return text.starts_with(u'$') || text.starts_with(u"0x") || text.starts_with(u"0X");
+}
+
+std::u16string AsciiToU16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return out;
+}
