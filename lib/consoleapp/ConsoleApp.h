@@ -1,0 +1,146 @@
+// The base class of a console application: its identity and help texts, the colour settings of
+// its messages, the state of the run, and the parser and logger it owns. The derived application
+// fills the public fields, drives the parser and calls Terminate when its run is over; the base
+// class runs nothing by itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/text/Console.h"
+#include "platform/Platform.h"
+
+class TRKCmdLineParser;
+class TRKSimpleLogger;
+
+// Called by Terminate. It receives nothing: a handler finds the application through the
+// program's own reference to it.
+using TOnTerminate = void (*)();
+
+// Major and Minor fill "%MajorVersion%" and "%MinorVersion%"; nothing here reads the other two.
+struct TRKAppVersion {
+  std::uint16_t Major = 0, Minor = 0, Release = 0, Build = 0;
+};
+
+class TRKConsoleApp {
+ public:
+  // `className` becomes AppName until the application sets its own name; a derived class
+  // passes the name of its own class (the launcher: u"TApp").
+  explicit TRKConsoleApp(std::u16string className = u"TRKConsoleApp");
+  // Puts the console output code page back when RestoreCodePageOnExit is true (silently, whatever
+  // the outcome), then releases Logger and CmdLineParser.
+  virtual ~TRKConsoleApp();
+
+  TRKConsoleApp(const TRKConsoleApp&) = delete;
+  TRKConsoleApp& operator=(const TRKConsoleApp&) = delete;
+
+  // --- Identity, help texts, settings. All empty unless a default is noted. ---
+  std::u16string Author;  // "%Author%"
+  std::u16string BannerFormat = u"%AppFullName%%ENDL%%Description%%ENDL%%Author%, %HomePage%";
+  std::unique_ptr<TRKCmdLineParser> CmdLineParser;  // created with its defaults
+  std::u16string Description;   // "%Description%"
+  std::u16string ExamplesText;  // DisplayExamples
+  std::u16string SourcePage;    // GoToSourcePage; no placeholder
+  TOnTerminate OnTerminate = nullptr;
+  std::u16string ExtraInfoText;  // DisplayExtraInfo
+  std::u16string HelpPage;       // "%HelpPage%"
+  std::u16string HomePage;       // "%HomePage%", GoToHomePage
+  std::u16string LicenseText;    // DisplayLicense
+  std::u16string LicenseName;    // printed by no operation of this class
+  std::u16string AppName;        // "%AppName%"; the class name given at creation
+  std::u16string UsageText;      // DisplayUsage
+  // "Try \"<ExeShortName> --help\" for more information." - made at creation, while
+  // TrimExtFromExeName is still false, so the name keeps its extension.
+  std::u16string HintText;
+  std::u16string OptionsText;  // DisplayOptions
+  TRKAppVersion AppVersion;
+  std::uint8_t Bits = 64;         // "%Bits%"
+  platform::LocalDateTime AppDate;  // the local date and time at creation; "%AppDate%"
+  TConsoleColors ErrorColors{15, 4};    // white on dark red
+  TConsoleColors WarningColors{15, 5};  // white on dark magenta
+  bool RestoreCodePageOnExit = true;
+  // When false the displays strip the colour markup and messages print without colours.
+  bool UseColors = true;
+  std::unique_ptr<TRKSimpleLogger> Logger;  // created empty; nothing in the program writes to it
+
+  // The shell that ShellOpen asks. Tests put a fake here.
+  platform::Shell* Shell = &platform::SystemShell();
+
+  // --- Run state ---
+  // True once Terminate has been called.
+  bool Terminated() const { return Terminated_; }
+  // Ends the run: sets Terminated, then calls OnTerminate once when one is set. Callers return
+  // at once afterwards; the object stays valid until they have.
+  void Terminate();
+
+  // --- The program's own command line ---
+  bool TrimExtFromExeName() const { return TrimExtFromExeName_; }
+  void SetTrimExtFromExeName(bool value);
+  // The file name of the running program without its folder (cut at the last path separator;
+  // on Windows at the last backslash or colon). With TrimExtFromExeName the last extension goes
+  // too: a.b.exe gives a.b; a name without a dot stays whole.
+  std::u16string ExeShortName() const;
+  // The number of arguments after the program name on the raw command line. Characters 1 to 32
+  // separate arguments; a double quote starts a run up to the next one (or the end) in which
+  // they do not, and the quotes are dropped; a pair of quotes where an argument would start is
+  // skipped like a blank. So `app ""` gives 0.
+  std::int32_t ParamCount() const;
+
+  // --- Templates ---
+  // Replaces, in this order, "%AppName%", "%MajorVersion%", "%MinorVersion%", "%OSShort%",
+  // "%OS%", "%Bits%", "%AppDate%", "%ENDL%" (a line break), "%Description%", "%Author%",
+  // "%HomePage%" and "%HelpPage%". The names are matched without regard to ASCII letter case.
+  // A replacement does not search the text it has just inserted, but every later one does: a
+  // Description holding "%Author%" shows the author, one holding "%ENDL%" keeps those letters.
+  // Any other word between percent signs stays as written.
+  std::u16string ExpandTemplate(std::u16string_view text) const;
+  // The calendar date of AppDate as year.month.day, each at least two digits: 2022.08.06, 05.01.02.
+  std::u16string AppDateStr() const;
+  // Removes "%AppFullName%" (any case) from AppFullNameFormat for good - the field keeps the
+  // shortened text - and returns the expansion of what is left.
+  std::u16string AppFullNameStr();
+  // The expansion of BannerFormat with "%AppFullName%" (any case) then replaced by
+  // AppFullNameStr(); the full name is not searched for placeholders again.
+  std::u16string BannerStr();
+  const std::u16string& AppFullNameFormat() const { return AppFullNameFormat_; }
+  void SetAppFullNameFormat(std::u16string value);
+
+  // --- Displays. All write to standard output; a failed write throws EInputOutputError. ---
+  // A text that is empty after trimming characters 0 to 32 prints nothing. With UseColors each
+  // line ("\r\n"-separated; a final line break adds no empty line) is written with its colour
+  // markup interpreted and is followed by exactly one line break. Without UseColors the whole
+  // text is written with the markup removed and no line break added.
+  void DisplayText(std::u16string_view text) const;
+  // The chosen sections, always in this order, each through DisplayText.
+  void DisplaySections(bool banner, bool usage, bool options, bool extraInfo, bool examples,
+                       bool hint);
+  void DisplayBanner();  // BannerStr
+  void DisplayUsage() const;
+  void DisplayOptions() const;
+  void DisplayExtraInfo() const;
+  void DisplayExamples() const;
+  void DisplayHintTryHelp() const;
+  void DisplayLicense() const;
+  // With UseColors: each line of the message in the pair's colours (a NoColor plane stays as
+  // it is), the colours reset, then the line break, so the coloured band ends with the text.
+  // Markup in the message is not interpreted; an empty message prints nothing. Without
+  // UseColors: the message as it is and one line break.
+  void DisplayColoredText(std::u16string_view message, TConsoleColors colors) const;
+  void DisplayError(std::u16string_view message) const;    // in ErrorColors
+  void DisplayWarning(std::u16string_view message) const;  // in WarningColors
+
+  // --- Web pages ---
+  // Asks the shell to open the address with the verb "open" (no owner window, SW_SHOW) and
+  // returns the shell's result, > 32 on success, unchecked. An empty address fails there.
+  std::intptr_t ShellOpen(std::u16string_view address) const;
+  std::intptr_t GoToHomePage() const;
+  std::intptr_t GoToSourcePage() const;
+
+ private:
+  bool Terminated_ = false;
+  bool TrimExtFromExeName_ = false;
+  std::u16string AppFullNameFormat_ =
+      u"%AppName% %MajorVersion%.%MinorVersion% [%OSShort% %Bits%-bit] (%AppDate%)";
+};
