@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "lib/cmdline/CmdLineParser.h"
+#include "lib/consoleapp/SimpleLogger.h"
 #include "lib/text/Console.h"
 #include "platform/Platform.h"
-
-class TRKCmdLineParser;
-class TRKSimpleLogger;
 
 // Called by Terminate. It receives nothing: a handler finds the application through the
 // program's own reference to it.
@@ -91,7 +90,7 @@ class TRKConsoleApp {
   // --- Templates ---
   // Replaces, in this order, "%AppName%", "%MajorVersion%", "%MinorVersion%", "%OSShort%",
   // "%OS%", "%Bits%", "%AppDate%", "%ENDL%" (a line break), "%Description%", "%Author%",
-  // "%HomePage%" and "%HelpPage%". The names are matched without regard to ASCII letter case.
+  // "%HomePage%" and "%HelpPage%", each found in any letter case (ReplaceAll's case-blind match).
   // A replacement does not search the text it has just inserted, but every later one does: a
   // Description holding "%Author%" shows the author, one holding "%ENDL%" keeps those letters.
   // Any other word between percent signs stays as written.

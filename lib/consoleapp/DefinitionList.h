@@ -26,7 +26,7 @@ class TRKDefinitionList {
 
   // Appends one item at the end.
   void AddDefinition(std::u16string term, std::u16string definition);
-  // Empties every item, then removes them all.
+  // Removes every item.
   void Clear();
   // The items in the order of addition: term, line break, definition, line break, then
   // `emptyLinesBetween` further line breaks (none when it is 0 or less). Blanks and line breaks

@@ -1,1 +1,7 @@
-// placeholder until the unit is written
+#include "lib/consoleapp/SimpleLogger.h"
+
+TRKSimpleLogger::~TRKSimpleLogger() { Clear(); }
+
+void TRKSimpleLogger::Clear() {
+  Items.clear();
+}

@@ -37,7 +37,7 @@ class TRKSimpleLogger {
   TRKSimpleLogger(const TRKSimpleLogger&) = delete;
   TRKSimpleLogger& operator=(const TRKSimpleLogger&) = delete;
 
-  // Resets every item to its default values, then removes them all.
+  // Removes every item.
   void Clear();
 
   TLogList Items;
