@@ -1,1 +1,765 @@
-// placeholder until the unit is written
+// The command-line parser: registry, argument acquisition, Parse, queries and usage text.
+#include "lib/cmdline/CmdLineParser.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <utility>
+
+#include "lib/text/ColorMarkup.h"
+#include "lib/text/Strings.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr bool IsTrimChar(char16_t c) { return c <= u' '; }
+
+constexpr char16_t AsciiUpper(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+void TrimRightInPlace(std::u16string& text) {
+  std::size_t last = text.size();
+  while (last > 0 && IsTrimChar(text[last - 1])) --last;
+  text.resize(last);
+}
+
+std::int32_t ToInt32(std::size_t n) { return static_cast<std::int32_t>(n); }
+
+std::int32_t Length(std::u16string_view text) { return ToInt32(text.size()); }
+
+// The element at a 0-based index, or a default element for an index outside the list. Callers
+// must pass a valid index; debug builds stop on a bad one so that the fault is seen where it is
+// made, release builds never read outside the list.
+template <typename T>
+T ElementAt(const std::vector<T>& list, std::int32_t index) {
+  const bool valid = index >= 0 && static_cast<std::size_t>(index) < list.size();
+  assert(valid && "TRKCmdLineParser: index out of range");
+  if (!valid) return T{};
+  return list[static_cast<std::size_t>(index)];
+}
+
+std::u16string DecimalText(std::int64_t value) {
+  std::u16string digits;
+  const bool negative = value < 0;
+  // Work on the negative side so that the smallest value needs no special case.
+  std::int64_t v = negative ? value : -value;
+  do {
+    digits.push_back(static_cast<char16_t>(u'0' - v % 10));
+    v /= 10;
+  } while (v != 0);
+  if (negative) digits.push_back(u'-');
+  std::reverse(digits.begin(), digits.end());
+  return digits;
+}
+
+bool IsOptionType(TClpParamType type) {
+  return type == ptShortOption || type == ptShortOptionWithValue || type == ptLongOption ||
+         type == ptLongOptionWithValue;
+}
+
+// Collects every character the markup writer would write: the text outside tags and the
+// bodies of complete tags.
+class StrippingSink final : public ColorMarkupSink {
+ public:
+  explicit StrippingSink(std::u16string& out) : out_(out) {}
+  void Text(std::u16string_view text) override { out_.append(text); }
+  void Colored(TConsoleColor, TConsoleColor, std::u16string_view body) override {
+    out_.append(body);
+  }
+
+ private:
+  std::u16string& out_;
+};
+
+}  // namespace
+
+// --- Unit-level functions ----------------------------------------------------------------------
+
+TArgv SplitCommandLine(std::u16string_view commandLine) {
+  TArgv tokens;
+  std::u16string token;
+  bool inQuotes = false;
+  const std::size_t n = commandLine.size();
+
+  auto emit = [&tokens, &token]() {
+    if (!token.empty()) {
+      tokens.push_back(std::move(token));
+      token.clear();
+    }
+  };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = commandLine[i];
+    if (c == u' ') {
+      if (inQuotes) {
+        token.push_back(c);
+      } else {
+        emit();
+      }
+    } else if (c == kClpQuote) {
+      token.push_back(c);
+      if (!inQuotes) {
+        if (i == 0 || commandLine[i - 1] == u' ' || commandLine[i - 1] == kClpValueSeparator) {
+          inQuotes = true;
+        }
+      } else if (i + 1 < n && commandLine[i + 1] == u' ') {
+        // The closing quote ends the token; the blank after it then finds an empty token and
+        // separates nothing further.
+        inQuotes = false;
+        emit();
+      }
+    } else {
+      token.push_back(c);
+    }
+  }
+  emit();
+  return tokens;
+}
+
+std::u16string UnquoteStr(std::u16string_view text, char16_t quote) {
+  if (text.size() >= 2 && text.front() == quote && text.back() == quote) {
+    return std::u16string(text.substr(1, text.size() - 2));
+  }
+  return std::u16string(text);
+}
+
+std::u16string RemoveColorTags(std::u16string_view text) {
+  if (!ContainsColorMarkup(text)) return std::u16string(text);
+  std::u16string result;
+  result.reserve(text.size());
+  StrippingSink sink(result);
+  ReadColorMarkup(text, sink);
+  return result;
+}
+
+// --- Construction ------------------------------------------------------------------------------
+
+TRKCmdLineParser::TRKCmdLineParser()
+    : RawCommandLine_(platform::RawCommandLine()), ArgumentList_(platform::ArgumentList()) {
+  BuildFromStartupData();
+}
+
+TRKCmdLineParser::TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList)
+    : RawCommandLine_(std::move(rawCommandLine)), ArgumentList_(std::move(argumentList)) {
+  BuildFromStartupData();
+}
+
+TRKCmdLineParser::~TRKCmdLineParser() = default;
+
+void TRKCmdLineParser::BuildFromStartupData() {
+  CommandLine_ = GetCommandLineStr();
+  ReadRunTimeParams();
+}
+
+// --- Settings ----------------------------------------------------------------------------------
+
+void TRKCmdLineParser::SetAllowUnknownParams(bool value) {
+  if (AllowUnknownParams_ != value) AllowUnknownParams_ = value;
+}
+
+void TRKCmdLineParser::SetParsingMode(TClpParsingMode value) {
+  if (ParsingMode_ == value) return;
+  ParsingMode_ = value;
+  BuildFromStartupData();
+}
+
+void TRKCmdLineParser::SetUsageFormat(TClpUsageFormat value) {
+  if (UsageFormat_ != value) UsageFormat_ = value;
+}
+
+void TRKCmdLineParser::SetStopMarker(std::u16string_view value) {
+  if (StopMarker_ != value) StopMarker_ = std::u16string(value);
+}
+
+void TRKCmdLineParser::SetIgnoreCase(bool value) {
+  if (IgnoreCase_ != value) IgnoreCase_ = value;
+}
+
+void TRKCmdLineParser::SetAllowDuplicateOptions(bool value) {
+  if (AllowDuplicateOptions_ != value) AllowDuplicateOptions_ = value;
+}
+
+void TRKCmdLineParser::SetCommandPosition(std::int32_t value) {
+  if (CommandPosition_ != value) CommandPosition_ = value;
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+TClpOption& TRKCmdLineParser::AppendFreshOption() {
+  Options_.emplace_back();
+  return Options_.back();
+}
+
+namespace {
+
+void StoreAttributes(TClpOption& option, TClpValueRequirement valueRequirement,
+                     std::uint8_t extraFlag, bool hidden, std::u16string_view helpText,
+                     std::u16string_view valuePlaceholder, std::u16string_view category) {
+  option.ValueRequirement = valueRequirement;
+  option.ExtraFlag = extraFlag;
+  option.Hidden = hidden;
+  option.HelpText = std::u16string(helpText);
+  option.ValuePlaceholder = std::u16string(valuePlaceholder);
+  option.Category = std::u16string(category);
+  option.Exists = false;
+  option.Parsed = false;
+}
+
+}  // namespace
+
+void TRKCmdLineParser::AddOption(std::u16string_view shortName, std::u16string_view longName,
+                                 TClpValueRequirement valueRequirement, std::uint8_t extraFlag,
+                                 bool hidden, std::u16string_view helpText,
+                                 std::u16string_view valuePlaceholder,
+                                 std::u16string_view category) {
+  std::u16string shortTrimmed = Trim(shortName);
+  std::u16string longTrimmed = Trim(longName);
+  if (shortTrimmed.empty() && longTrimmed.empty()) return;
+
+  std::int32_t index = -1;
+  if (!AllowDuplicateOptions_) {
+    if (!shortTrimmed.empty()) index = FindShortOption(shortTrimmed);
+    if (index < 0 && !longTrimmed.empty()) index = FindLongOption(longTrimmed);
+  }
+  TClpOption& option =
+      index < 0 ? AppendFreshOption() : Options_[static_cast<std::size_t>(index)];
+
+  option.LongName = std::move(longTrimmed);
+  option.ShortName = std::move(shortTrimmed);
+  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
+                  category);
+  if (!option.ShortName.empty() && !option.LongName.empty()) {
+    option.NameKind = nkBoth;
+  } else if (!option.ShortName.empty()) {
+    option.NameKind = nkShort;
+  } else {
+    option.NameKind = nkLong;
+  }
+}
+
+void TRKCmdLineParser::AddShortOption(std::u16string_view name,
+                                      TClpValueRequirement valueRequirement,
+                                      std::uint8_t extraFlag, bool hidden,
+                                      std::u16string_view helpText,
+                                      std::u16string_view valuePlaceholder,
+                                      std::u16string_view category) {
+  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
+  const bool existed = index >= 0;
+  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
+
+  option.ShortName = std::u16string(name);
+  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
+                  category);
+  if (!existed) {
+    option.NameKind = nkShort;
+  } else {
+    option.NameKind = (option.NameKind == nkBoth || option.NameKind == nkLong) ? nkBoth : nkShort;
+  }
+}
+
+void TRKCmdLineParser::AddLongOption(std::u16string_view name,
+                                     TClpValueRequirement valueRequirement,
+                                     std::uint8_t extraFlag, bool hidden,
+                                     std::u16string_view helpText,
+                                     std::u16string_view valuePlaceholder,
+                                     std::u16string_view category) {
+  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
+  const bool existed = index >= 0;
+  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
+
+  option.LongName = std::u16string(name);
+  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
+                  category);
+  if (!existed) {
+    option.NameKind = nkLong;
+  } else {
+    option.NameKind = (option.NameKind == nkBoth || option.NameKind == nkShort) ? nkBoth : nkLong;
+  }
+}
+
+void TRKCmdLineParser::AddCommand(const TClpCommand& command) { Commands_.push_back(command); }
+
+void TRKCmdLineParser::AddStickedParam(const TClpStickedParam& stickedParam) {
+  StickedParams_.push_back(stickedParam);
+}
+
+void TRKCmdLineParser::AddOptionExtraInfo(const TClpOptionExtraInfo& extraInfo) {
+  OptionExtraInfos_.push_back(extraInfo);
+}
+
+// --- Lookups -----------------------------------------------------------------------------------
+
+bool TRKCmdLineParser::SameName(std::u16string_view a, std::u16string_view b) const {
+  if (a.size() != b.size()) return false;
+  if (!IgnoreCase_) return a == b;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+std::int32_t TRKCmdLineParser::FindShortOption(std::u16string_view name) const {
+  if (name.empty()) return -1;
+  for (std::size_t i = 0; i < Options_.size(); ++i) {
+    if (SameName(Options_[i].ShortName, name)) return ToInt32(i);
+  }
+  return -1;
+}
+
+std::int32_t TRKCmdLineParser::FindLongOption(std::u16string_view name) const {
+  if (name.empty()) return -1;
+  for (std::size_t i = 0; i < Options_.size(); ++i) {
+    if (SameName(Options_[i].LongName, name)) return ToInt32(i);
+  }
+  return -1;
+}
+
+std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
+  const std::int32_t index = FindShortOption(name);
+  return index >= 0 ? index : FindLongOption(name);
+}
+
+std::int32_t TRKCmdLineParser::FindCommand(std::u16string_view name) const {
+  for (std::size_t i = 0; i < Commands_.size(); ++i) {
+    if (SameName(Commands_[i].ShortName, name) || SameName(Commands_[i].LongName, name)) {
+      return ToInt32(i);
+    }
+  }
+  return -1;
+}
+
+bool TRKCmdLineParser::IsCommandRegistered(std::u16string_view name) const {
+  return FindCommand(name) >= 0;
+}
+
+std::int32_t TRKCmdLineParser::FindStickedParam(std::int32_t position) const {
+  for (std::size_t i = 0; i < StickedParams_.size(); ++i) {
+    if (StickedParams_[i].Position == position) return ToInt32(i);
+  }
+  return -1;
+}
+
+bool TRKCmdLineParser::IsStickedParamPosition(std::int32_t position) const {
+  return FindStickedParam(position) >= 0;
+}
+
+std::int32_t TRKCmdLineParser::FindOptionExtraInfo(std::u16string_view name) const {
+  for (std::size_t i = 0; i < OptionExtraInfos_.size(); ++i) {
+    if (OptionExtraInfos_[i].OptionName == name) return ToInt32(i);
+  }
+  return -1;
+}
+
+bool TRKCmdLineParser::GetOptionExtraInfo(std::u16string_view name,
+                                          TClpOptionExtraInfo& extraInfo) const {
+  const std::int32_t index = FindOptionExtraInfo(name);
+  if (index < 0) return false;
+  extraInfo = OptionExtraInfos_[static_cast<std::size_t>(index)];
+  return true;
+}
+
+// --- Counts and indexed access -----------------------------------------------------------------
+
+std::int32_t TRKCmdLineParser::ShortOptionCount() const {
+  return ToInt32(static_cast<std::size_t>(std::count_if(
+      Options_.begin(), Options_.end(), [](const TClpOption& o) { return !o.ShortName.empty(); })));
+}
+
+std::int32_t TRKCmdLineParser::LongOptionCount() const {
+  return ToInt32(static_cast<std::size_t>(std::count_if(
+      Options_.begin(), Options_.end(), [](const TClpOption& o) { return !o.LongName.empty(); })));
+}
+
+std::int32_t TRKCmdLineParser::OptionCount() const { return ToInt32(Options_.size()); }
+std::int32_t TRKCmdLineParser::ParsedParamCount() const { return ToInt32(ParsedParam_.size()); }
+std::int32_t TRKCmdLineParser::ErrorCount() const { return ToInt32(Errors_.size()); }
+std::int32_t TRKCmdLineParser::SkippedParamCount() const { return ToInt32(SkippedParams_.size()); }
+std::int32_t TRKCmdLineParser::CommandCount() const { return ToInt32(Commands_.size()); }
+std::int32_t TRKCmdLineParser::StickedParamCount() const { return ToInt32(StickedParams_.size()); }
+std::int32_t TRKCmdLineParser::UnknownParamCount() const { return ToInt32(UnknownParams_.size()); }
+std::int32_t TRKCmdLineParser::OptionExtraInfoCount() const {
+  return ToInt32(OptionExtraInfos_.size());
+}
+
+std::u16string TRKCmdLineParser::GetRunTimeParam(std::int32_t index) const {
+  return ElementAt(RunTimeParams_, index);
+}
+TClpParam TRKCmdLineParser::GetParsedParam(std::int32_t index) const {
+  return ElementAt(ParsedParam_, index);
+}
+TClpError TRKCmdLineParser::GetError(std::int32_t index) const { return ElementAt(Errors_, index); }
+TClpOption TRKCmdLineParser::GetOption(std::int32_t index) const {
+  return ElementAt(Options_, index);
+}
+std::u16string TRKCmdLineParser::GetSkippedParam(std::int32_t index) const {
+  return ElementAt(SkippedParams_, index);
+}
+TClpCommand TRKCmdLineParser::GetCommand(std::int32_t index) const {
+  return ElementAt(Commands_, index);
+}
+TClpStickedParam TRKCmdLineParser::GetStickedParam(std::int32_t index) const {
+  return ElementAt(StickedParams_, index);
+}
+TClpUnknownParam TRKCmdLineParser::GetUnknownParam(std::int32_t index) const {
+  return ElementAt(UnknownParams_, index);
+}
+
+// --- Argument acquisition ----------------------------------------------------------------------
+
+std::u16string TRKCmdLineParser::GetCommandLineStr() const {
+  if (ParsingMode_ == OwnSplitter) return TrimLeft(RawCommandLine_);
+
+  std::u16string result;
+  for (const std::u16string& piece : ArgumentList_) {
+    result.push_back(u' ');
+    if (piece.find(u' ') != std::u16string::npos) {
+      result.push_back(kClpQuote);
+      result.append(piece);
+      result.push_back(kClpQuote);
+    } else {
+      result.append(piece);
+    }
+  }
+  return TrimLeft(result);
+}
+
+void TRKCmdLineParser::ReadRunTimeParams() {
+  RunTimeParams_.clear();
+  if (ParsingMode_ == OwnSplitter) {
+    TArgv tokens = SplitCommandLine(RawCommandLine_);
+    if (tokens.size() > 1) {
+      RunTimeParams_.assign(std::make_move_iterator(tokens.begin() + 1),
+                            std::make_move_iterator(tokens.end()));
+    }
+  } else if (ArgumentList_.size() > 1) {
+    RunTimeParams_.assign(ArgumentList_.begin() + 1, ArgumentList_.end());
+  }
+  RunTimeParamCount_ = ToInt32(RunTimeParams_.size());
+}
+
+// --- Parsing -----------------------------------------------------------------------------------
+
+TClpParamType TRKCmdLineParser::GetParamType(std::u16string_view param) const {
+  if (param == StopMarker_) return ptStopMarker;
+  if (param.empty()) return ptPlain;
+  if (param.front() == kClpQuote) return ptQuoted;
+  if (param == kClpLongOptionPrefix) return ptBarePrefix;
+  if (param.size() == 1 && IsShortOptionPrefix(param[0])) return ptBarePrefix;
+  if (param.size() == 2 && IsShortOptionPrefix(param[0]) && param[1] == kClpValueSeparator) {
+    return ptBarePrefix;
+  }
+  if (param.size() == 3 && param.substr(0, 2) == kClpLongOptionPrefix &&
+      param[2] == kClpValueSeparator) {
+    return ptBarePrefix;
+  }
+  if (param.substr(0, 2) != kClpLongOptionPrefix) {
+    if (!IsShortOptionPrefix(param[0])) return ptPlain;
+    return param.find(kClpValueSeparator, 1) != std::u16string_view::npos ? ptShortOptionWithValue
+                                                                            : ptShortOption;
+  }
+  return param.find(kClpValueSeparator, 2) != std::u16string_view::npos ? ptLongOptionWithValue
+                                                                          : ptLongOption;
+}
+
+void TRKCmdLineParser::AddError(std::u16string_view param, std::u16string_view message,
+                                std::int32_t position) {
+  Errors_.push_back(TClpError{std::u16string(param), std::u16string(message), position});
+}
+
+void TRKCmdLineParser::AddUnknownParam(std::u16string_view param, std::int32_t position) {
+  UnknownParams_.push_back(TClpUnknownParam{std::u16string(param), position});
+}
+
+void TRKCmdLineParser::Parse() {
+  // Step 1: classify every non-empty argument.
+  ParsedParam_.clear();
+  ParsedParam_.reserve(RunTimeParams_.size());
+  for (std::size_t i = 0; i < RunTimeParams_.size(); ++i) {
+    const std::u16string& arg = RunTimeParams_[i];
+    if (arg.empty()) continue;
+    TClpParam param;
+    param.Param = arg;
+    param.Position = ToInt32(i);
+    const std::int64_t argPosition = static_cast<std::int64_t>(i) + 1;
+    if (argPosition == CommandPosition_) {
+      param.ParamType = ptCommand;
+    } else if (IsStickedParamPosition(ToInt32(i + 1))) {
+      param.ParamType = ptStickedParam;
+    } else {
+      param.ParamType = GetParamType(arg);
+    }
+    ParsedParam_.push_back(std::move(param));
+  }
+
+  // Step 2: resolve.
+  const std::size_t count = ParsedParam_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    TClpParam& entry = ParsedParam_[i];
+    if (entry.Parsed) continue;
+    const std::int32_t index = ToInt32(i);
+
+    if (entry.ParamType == ptCommand) {
+      entry.Parsed = true;
+      if (IsCommandRegistered(entry.Param)) {
+        ParsedCommand_ = entry.Param;
+      } else {
+        ParsedCommand_.clear();
+        AddError(entry.Param, u"Unknown command", index);
+      }
+      continue;
+    }
+
+    if (entry.ParamType == ptStickedParam) {
+      entry.Parsed = true;
+      // The entry was classified by its position among all arguments (Position counts empty
+      // arguments too), so it is resolved and reported by that same position; counting over
+      // ParsedParam instead would miss the registered parameter after an empty argument.
+      const std::int32_t position = entry.Position + 1;
+      const std::int32_t sticked = FindStickedParam(position);
+      if (sticked >= 0) {
+        StickedParams_[static_cast<std::size_t>(sticked)].Value = entry.Param;
+      } else {
+        AddError(entry.Param,
+                 u"Sticked parameter not registered at position " + DecimalText(position), index);
+      }
+      continue;
+    }
+
+    if (entry.ParamType == ptStopMarker) {
+      entry.Parsed = true;
+      for (std::size_t k = i + 1; k < count; ++k) {
+        SkippedParams_.push_back(ParsedParam_[k].Param);
+        ParsedParam_[k].Parsed = true;
+      }
+      break;
+    }
+
+    if (IsOptionType(entry.ParamType)) {
+      const bool isLong = entry.ParamType == ptLongOption || entry.ParamType == ptLongOptionWithValue;
+      std::u16string_view name = std::u16string_view(entry.Param).substr(isLong ? 2 : 1);
+      std::u16string_view inlineValue;
+      bool hasValue = false;
+      if (entry.ParamType == ptShortOptionWithValue || entry.ParamType == ptLongOptionWithValue) {
+        const std::size_t sep = name.find(kClpValueSeparator);
+        inlineValue = name.substr(sep + 1);
+        name = name.substr(0, sep);
+        hasValue = true;
+      }
+      entry.OptionName = std::u16string(name);
+      std::u16string value(inlineValue);
+
+      const std::int32_t found = isLong ? FindLongOption(name) : FindShortOption(name);
+      if (found < 0) {
+        AddError(name, u"Unregistered option", index);
+      } else {
+        TClpOption& option = Options_[static_cast<std::size_t>(found)];
+        option.Exists = true;
+        if (option.ValueRequirement == vrRequired || option.ValueRequirement == vrOptional) {
+          if (hasValue) {
+            option.Value = value;
+          } else if (i + 1 < count && (ParsedParam_[i + 1].ParamType == ptPlain ||
+                                       ParsedParam_[i + 1].ParamType == ptQuoted)) {
+            value = ParsedParam_[i + 1].Param;
+            option.Value = value;
+            ParsedParam_[i + 1].Parsed = true;
+            hasValue = true;
+          } else if (option.ValueRequirement == vrRequired) {
+            AddError(name, u"Option requires value", index);
+          }
+        }
+        if (hasValue && option.ValueRequirement == vrNone) {
+          AddError(name, u"Option does not accept value", index);
+        }
+        option.Parsed = true;
+      }
+      if (hasValue) entry.OptionValue = std::move(value);
+      entry.Parsed = true;
+      continue;
+    }
+
+    // ptPlain, ptBarePrefix and a ptQuoted argument that no option took as its value.
+    if (AllowUnknownParams_) {
+      AddUnknownParam(entry.Param, index);
+      entry.Parsed = true;
+    }
+  }
+
+  // Step 3: whatever nothing claimed.
+  for (std::size_t i = 0; i < count; ++i) {
+    const TClpParam& entry = ParsedParam_[i];
+    if (entry.Parsed) continue;
+    AddError(entry.Param, u"Unknown parameter", ToInt32(i));
+    AddUnknownParam(entry.Param, ToInt32(i));
+  }
+}
+
+// --- Queries -----------------------------------------------------------------------------------
+
+std::u16string TRKCmdLineParser::ErrorsStr() const {
+  std::u16string result;
+  for (const TClpError& error : Errors_) {
+    result.append(error.Param);
+    result.append(u" - ");
+    result.append(error.Message);
+    result.append(u"  (Position: ");
+    result.append(DecimalText(static_cast<std::int64_t>(error.Position) + 1));
+    result.append(u")");
+    result.append(kClpLineBreak);
+  }
+  TrimRightInPlace(result);
+  return result;
+}
+
+bool TRKCmdLineParser::IsShortOptionExists(std::u16string_view name) const {
+  const std::int32_t index = FindShortOption(name);
+  return index >= 0 && Options_[static_cast<std::size_t>(index)].Exists;
+}
+
+bool TRKCmdLineParser::IsLongOptionExists(std::u16string_view name) const {
+  const std::int32_t index = FindLongOption(name);
+  return index >= 0 && Options_[static_cast<std::size_t>(index)].Exists;
+}
+
+bool TRKCmdLineParser::IsOptionExists(std::u16string_view name) const {
+  return IsShortOptionExists(name) || IsLongOptionExists(name);
+}
+
+std::u16string TRKCmdLineParser::GetOptionValue(std::u16string_view name,
+                                                std::u16string_view defaultValue) const {
+  const std::int32_t index = FindOption(name);
+  if (index < 0) return std::u16string(defaultValue);
+  return UnquoteStr(Options_[static_cast<std::size_t>(index)].Value, kClpQuote);
+}
+
+// --- Usage text --------------------------------------------------------------------------------
+
+std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
+                                                 std::u16string_view category,
+                                                 std::int32_t maxLineLength,
+                                                 std::u16string_view gap,
+                                                 std::int32_t maxNamesWidth) const {
+  std::u16string result;
+  if (Options_.empty()) return result;
+  if (maxNamesWidth >= maxLineLength) {
+    maxLineLength = 90;
+    maxNamesWidth = 30;
+  }
+
+  struct Listed {
+    const TClpOption* Option;
+    std::u16string ShortText;
+    std::u16string LongText;
+  };
+  std::vector<Listed> listed;
+  for (const TClpOption& option : Options_) {
+    if (option.Hidden) continue;
+    if (!category.empty() && option.Category != category) continue;
+    const std::u16string_view placeholder = option.ValuePlaceholder.empty()
+                                                ? kClpDefaultValuePlaceholder
+                                                : std::u16string_view(option.ValuePlaceholder);
+    Listed item{&option, {}, {}};
+    if (!option.ShortName.empty()) {
+      item.ShortText = u"-" + option.ShortName;
+      if (option.LongName.empty()) {
+        if (option.ValueRequirement == vrRequired) {
+          item.ShortText.append(u" ").append(placeholder);
+        } else if (option.ValueRequirement == vrOptional) {
+          item.ShortText.append(u" [").append(placeholder).append(u"]");
+        }
+      }
+    }
+    if (!option.LongName.empty()) {
+      item.LongText = std::u16string(kClpLongOptionPrefix) + option.LongName;
+      if (option.ValueRequirement == vrRequired) {
+        item.LongText.append(u"=").append(placeholder);
+      } else if (option.ValueRequirement == vrOptional) {
+        item.LongText.append(u"=[").append(placeholder).append(u"]");
+      }
+    }
+    listed.push_back(std::move(item));
+  }
+  if (listed.empty()) return result;
+
+  auto combined = [](const Listed& item) {
+    std::u16string text = item.ShortText;
+    if (!item.ShortText.empty() && !item.LongText.empty()) text.append(u", ");
+    text.append(item.LongText);
+    return text;
+  };
+
+  std::int32_t widestShort = 0;
+  std::int32_t widestLong = 0;
+  std::int32_t widestCombined = 0;
+  for (const Listed& item : listed) {
+    widestShort = std::max(widestShort, Length(item.ShortText));
+    widestLong = std::max(widestLong, Length(item.LongText));
+    widestCombined = std::max(widestCombined, Length(combined(item)));
+  }
+
+  const std::int32_t indentLength = Length(indent);
+  const std::int32_t gapLength = Length(gap);
+  const std::int32_t longColumn = indentLength + widestShort + (ShortOptionCount() > 0 ? 2 : 0);
+  const std::int32_t twoColumnsHelpColumn = std::min(
+      indentLength + widestShort + widestLong + (LongOptionCount() > 0 ? 2 : 0), maxNamesWidth);
+  const std::int32_t oneColumnHelpColumn = std::min(indentLength + widestCombined, maxNamesWidth);
+
+  TStringArray extraLines;
+  for (const Listed& item : listed) {
+    const TClpOption& option = *item.Option;
+    std::u16string entry;
+    switch (UsageFormat_) {
+      case Plain:
+        entry.append(indent).append(combined(item)).append(gap).append(option.HelpText);
+        break;
+      case OneColumn:
+        entry = PadRight(std::u16string(indent) + combined(item), oneColumnHelpColumn, u' ');
+        entry.append(gap).append(option.HelpText);
+        entry = WrapTextIndented(entry, maxLineLength, oneColumnHelpColumn + gapLength, false, u' ',
+                                 kClpLineBreak);
+        break;
+      case TwoColumns:
+      default: {
+        entry = std::u16string(indent);
+        const bool hasShort = !item.ShortText.empty();
+        const bool hasLong = !item.LongText.empty();
+        if (hasShort) {
+          entry.append(item.ShortText);
+          if (hasLong) entry.append(u", ");
+          entry = PadRight(entry, indentLength + widestShort, u' ');
+        }
+        if (hasLong) {
+          if (hasShort) {
+            entry = PadRight(entry, longColumn, u' ');
+            entry.append(item.LongText);
+          } else {
+            entry.assign(static_cast<std::size_t>(std::max(longColumn, 0)), u' ');
+            entry.append(item.LongText);
+          }
+        }
+        entry = PadRight(entry, twoColumnsHelpColumn, u' ');
+        entry.append(gap).append(option.HelpText);
+        entry = WrapTextIndented(entry, maxLineLength, twoColumnsHelpColumn + gapLength, false,
+                                 u' ', kClpLineBreak);
+        break;
+      }
+    }
+
+    // An option is looked up only under the names it has: an empty name is no name.
+    TClpOptionExtraInfo extra;
+    const bool hasExtra =
+        (!option.ShortName.empty() && GetOptionExtraInfo(option.ShortName, extra)) ||
+        (!option.LongName.empty() && GetOptionExtraInfo(option.LongName, extra));
+    if (hasExtra) {
+      SplitStrToArray(extra.Text, extraLines, kClpLineBreak);
+      const std::u16string pad(static_cast<std::size_t>(std::max(extra.Indent, 0)), u' ');
+      for (const std::u16string& line : extraLines) {
+        entry.append(kClpLineBreak).append(pad).append(line);
+      }
+    }
+
+    result.append(entry).append(kClpLineBreak);
+  }
+  TrimRightInPlace(result);
+  return result;
+}
