@@ -1,1 +1,361 @@
-// placeholder until the unit is written
+// POSIX implementation of Platform.h except the shell (Shell-posix.cpp): start-up data,
+// identity, case mapping and locale, time, errors and the terminal. Only POSIX (and the few
+// Linux / macOS calls marked as such) belongs here.
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <langinfo.h>
+#include <locale.h>
+#include <optional>
+#include <unistd.h>
+#include <wctype.h>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#include <xlocale.h>
+#endif
+
+#include "platform/Utf.h"
+#include "platform/posix/CommandText.h"
+
+namespace platform {
+
+namespace {
+
+struct StartupData {
+  bool Initialized = false;
+  std::vector<std::u16string> Arguments;
+};
+
+StartupData& Startup() {
+  static StartupData data;
+  return data;
+}
+
+struct StartupOverride {
+  bool Active = false;
+  std::u16string RawCommandLine;
+  std::vector<std::u16string> Arguments;
+  std::u16string ExecutablePath;
+};
+
+StartupOverride& Override() {
+  static StartupOverride data;
+  return data;
+}
+
+thread_local std::uint32_t lastError = 0;
+
+void FailWithErrno(int error) { lastError = static_cast<std::uint32_t>(error); }
+
+// A process whose main() did not hand over argv (a test runner) still has its arguments on
+// Linux; elsewhere the list stays empty.
+std::vector<std::u16string> ArgumentsFromProcFs() {
+  std::vector<std::u16string> out;
+#if defined(__linux__)
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    out.push_back(FromUtf8(std::string_view(all).substr(start, end - start)));
+    start = end + 1;
+  }
+#endif
+  return out;
+}
+
+const std::vector<std::u16string>& ProcessArguments() {
+  StartupData& data = Startup();
+  if (!data.Initialized) {
+    data.Arguments = ArgumentsFromProcFs();
+    data.Initialized = true;
+  }
+  return data.Arguments;
+}
+
+// The locale for the case mapping: any UTF-8 locale will do, since towupper_l only needs the
+// character classes. Created on first use and kept for the life of the process.
+locale_t CaseLocale() {
+  static const locale_t locale = [] {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "UTF-8"}) {
+      const locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+      if (l != static_cast<locale_t>(0)) return l;
+    }
+    return static_cast<locale_t>(0);
+  }();
+  return locale;
+}
+
+template <typename Map>
+std::u16string MapCase(std::u16string_view text, Map map) {
+  std::u16string out;
+  out.reserve(text.size());
+  const locale_t locale = CaseLocale();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = text[i];
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    if (pair) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      out += static_cast<char16_t>(c);  // an unpaired surrogate has no case
+      continue;
+    }
+    std::uint32_t mapped = c;
+    if (locale != static_cast<locale_t>(0)) {
+      mapped = static_cast<std::uint32_t>(map(static_cast<wint_t>(c), locale));
+    } else if (c < 0x80) {
+      mapped = static_cast<std::uint32_t>(map(static_cast<wint_t>(c), static_cast<locale_t>(0)));
+    }
+    // A mapping that would change the number of code units (never expected) is not applied, so
+    // that positions in the text stay valid.
+    if ((mapped >= 0x10000) != (c >= 0x10000) || mapped > 0x10FFFF ||
+        (mapped >= 0xD800 && mapped <= 0xDFFF)) {
+      mapped = c;
+    }
+    if (mapped >= 0x10000) {
+      mapped -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (mapped >> 10));
+      out += static_cast<char16_t>(0xDC00 + (mapped & 0x3FF));
+      ++i;
+    } else {
+      out += static_cast<char16_t>(mapped);
+    }
+  }
+  return out;
+}
+
+wint_t ToUpper(wint_t c, locale_t l) {
+  if (l == static_cast<locale_t>(0)) return (c >= L'a' && c <= L'z') ? c - 32 : c;
+  return towupper_l(c, l);
+}
+
+wint_t ToLower(wint_t c, locale_t l) {
+  if (l == static_cast<locale_t>(0)) return (c >= L'A' && c <= L'Z') ? c + 32 : c;
+  return towlower_l(c, l);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      FailWithErrno(errno);
+      return false;
+    }
+    if (written == 0) {
+      FailWithErrno(EIO);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Console colour number (bit 0 blue, 1 green, 2 red) to the ANSI colour index (1 red, 2
+// green, 4 blue).
+int AnsiColorIndex(unsigned color) {
+  return ((color & 4u) ? 1 : 0) | ((color & 2u) ? 2 : 0) | ((color & 1u) ? 4 : 0);
+}
+
+}  // namespace
+
+void Initialize(int argc, char** argv) {
+  StartupData& data = Startup();
+  data.Arguments.clear();
+  for (int i = 0; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    data.Arguments.push_back(FromUtf8(argv[i]));
+  }
+  data.Initialized = true;
+  // A write to a closed pipe must come back as an error, not end the process. Started
+  // programs get the default action back (Shell-posix.cpp).
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::u16string RawCommandLine() {
+  if (Override().Active) return Override().RawCommandLine;
+  return posix::JoinCommandLine(ProcessArguments());
+}
+
+std::vector<std::u16string> ArgumentList() {
+  if (Override().Active) return Override().Arguments;
+  return ProcessArguments();
+}
+
+std::u16string ExecutablePath() {
+  if (Override().Active) return Override().ExecutablePath;
+  static const std::u16string path = []() -> std::u16string {
+#if defined(__APPLE__)
+    std::uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string buffer(size, '\0');
+    if (_NSGetExecutablePath(buffer.data(), &size) == 0) {
+      buffer.resize(std::strlen(buffer.c_str()));
+      char resolved[PATH_MAX];
+      if (::realpath(buffer.c_str(), resolved) != nullptr) return FromUtf8(resolved);
+      return FromUtf8(buffer);
+    }
+#else
+    std::string buffer(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+      if (n < 0) break;
+      if (static_cast<std::size_t>(n) < buffer.size()) {
+        buffer.resize(static_cast<std::size_t>(n));
+        return FromUtf8(buffer);
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+#endif
+    // Last resort: the program name as it was started.
+    const std::vector<std::u16string>& args = ProcessArguments();
+    return args.empty() ? std::u16string() : args.front();
+  }();
+  return path;
+}
+
+char16_t PathSeparator() { return u'/'; }
+
+void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16string> arguments,
+                            std::u16string executablePath) {
+  StartupOverride& o = Override();
+  o.Active = true;
+  o.RawCommandLine = std::move(rawCommandLine);
+  o.Arguments = std::move(arguments);
+  o.ExecutablePath = std::move(executablePath);
+}
+
+void ClearStartupDataOverride() { Override() = StartupOverride(); }
+
+int ToProcessExitStatus(std::int32_t exitCode) {
+  const int low = static_cast<int>(static_cast<std::uint32_t>(exitCode) & 0xFFu);
+  return (exitCode != 0 && low == 0) ? 1 : low;
+}
+
+std::u16string_view OSShortName() {
+#if defined(__APPLE__)
+  return u"macOS";
+#elif defined(__linux__)
+  return u"Linux";
+#else
+  return u"Unix";
+#endif
+}
+
+std::u16string_view OSName() { return OSShortName(); }
+
+std::u16string UpperCase(std::u16string_view text) { return MapCase(text, ToUpper); }
+
+std::u16string LowerCase(std::u16string_view text) { return MapCase(text, ToLower); }
+
+char16_t DecimalSeparator() {
+  static const char16_t separator = [] {
+    char16_t result = u'.';
+    const locale_t l = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (l != static_cast<locale_t>(0)) {
+      const char* radix = nl_langinfo_l(RADIXCHAR, l);
+      if (radix != nullptr && radix[0] != '\0') {
+        const std::u16string text = FromUtf8(radix);
+        if (!text.empty() && text[0] != 0xFFFD) result = text[0];
+      }
+      freelocale(l);
+    }
+    return result;
+  }();
+  return separator;
+}
+
+LocalDateTime CurrentLocalDateTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const time_t seconds = now.tv_sec;
+  tm local{};
+  localtime_r(&seconds, &local);
+  LocalDateTime out;
+  out.Year = local.tm_year + 1900;
+  out.Month = local.tm_mon + 1;
+  out.Day = local.tm_mday;
+  out.Hour = local.tm_hour;
+  out.Minute = local.tm_min;
+  out.Second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  out.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
+  return out;
+}
+
+std::uint32_t LastErrorCode() { return lastError; }
+
+void SetLastErrorCode(std::uint32_t code) { lastError = code; }
+
+std::u16string SystemErrorText(std::uint32_t code) {
+  if (code == 0 || code > static_cast<std::uint32_t>(INT_MAX)) return {};
+  const int error = static_cast<int>(code);
+#if defined(__GLIBC__)
+  // glibc's strerror invents "Unknown error N" for numbers it does not know; the system has no
+  // text for them.
+  if (strerrordesc_np(error) == nullptr) return {};
+#endif
+  // In the language of the user's environment, as LC_MESSAGES names it.
+  static const locale_t messages = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  const char* text = messages != static_cast<locale_t>(0) ? strerror_l(error, messages) : std::strerror(error);
+  if (text == nullptr) return {};
+  std::u16string result = FromUtf8(text);
+  while (!result.empty() && (result.back() <= 32 || result.back() == u'.')) result.pop_back();
+  return result;
+}
+
+ConsoleInfo QueryConsole() {
+  static const ConsoleInfo info = [] {
+    ConsoleInfo i;
+    i.Present = ::isatty(STDOUT_FILENO) == 1;
+    i.Attributes = 0x07;  // stands for the terminal's own colours
+    return i;
+  }();
+  return info;
+}
+
+void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults) {
+  if (!QueryConsole().Present) return;
+  std::string sequence;
+  if ((attributes & 0xFFu) == (defaults & 0xFFu)) {
+    sequence = "\x1b[0m";
+  } else {
+    const unsigned fg = attributes & 0x0Fu;
+    const unsigned bg = (attributes >> 4) & 0x0Fu;
+    const int fgCode = fg == (defaults & 0x0Fu) ? 39 : ((fg & 8u) ? 90 : 30) + AnsiColorIndex(fg);
+    const int bgCode = bg == ((defaults >> 4) & 0x0Fu) ? 49 : ((bg & 8u) ? 100 : 40) + AnsiColorIndex(bg);
+    sequence = "\x1b[" + std::to_string(fgCode) + ';' + std::to_string(bgCode) + 'm';
+  }
+  const std::uint32_t saved = lastError;
+  WriteAll(STDOUT_FILENO, sequence);  // a colour change that fails is not an error
+  lastError = saved;
+}
+
+bool WriteStdout(std::u16string_view text) {
+  std::string bytes = ToUtf8(text);
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    bytes[out++] = bytes[i];
+  }
+  bytes.resize(out);
+  return WriteAll(STDOUT_FILENO, bytes);
+}
+
+std::uint32_t GetOutputCodePage() { return 65001; }
+
+bool SetOutputCodePage(std::uint32_t codePage) {
+  if (codePage == 65001) return true;
+  FailWithErrno(EINVAL);
+  return false;
+}
+
+}  // namespace platform

@@ -1,1 +1,234 @@
-// placeholder until the unit is written
+// Win32 implementation of Platform.h except the shell (Shell-win32.cpp): start-up data,
+// identity, case mapping and locale, time, errors and the console. Only Win32 code belongs
+// here; functions of USER32 and SHELL32 are loaded on first use (SystemLibrary-win32.h).
+#include "platform/Platform.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/Utf.h"
+#include "platform/win32/SystemLibrary-win32.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
+
+namespace platform {
+
+namespace {
+
+std::u16string FromWide(const wchar_t* text, std::size_t length) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+}
+
+std::u16string FromWide(const wchar_t* text) { return text == nullptr ? std::u16string() : FromWide(text, wcslen(text)); }
+
+struct StartupOverride {
+  bool Active = false;
+  std::u16string RawCommandLine;
+  std::vector<std::u16string> Arguments;
+  std::u16string ExecutablePath;
+};
+
+StartupOverride& Override() {
+  static StartupOverride data;
+  return data;
+}
+
+struct LocalFreeDeleter {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+
+template <typename T>
+using LocalPtr = std::unique_ptr<T, LocalFreeDeleter>;
+
+using CommandLineToArgvWFn = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+using CharBuffFn = DWORD(WINAPI*)(LPWSTR, DWORD);
+
+// Case mapping through USER32 when it can be loaded, else through the kernel's locale
+// mapping (the same tables for the user's locale).
+std::u16string MapCase(std::u16string_view text, const char* user32Name, DWORD lcmapFlag) {
+  std::u16string out(text);
+  if (out.empty()) return out;
+  const CharBuffFn map = win32::SystemFunction<CharBuffFn>(L"user32.dll", user32Name);
+  if (map != nullptr) {
+    // CharUpperBuffW works in place and counts in DWORD; texts here are far below 4 G units.
+    map(reinterpret_cast<LPWSTR>(out.data()), static_cast<DWORD>(out.size()));
+    return out;
+  }
+  std::u16string mapped(text.size(), u'\0');
+  const int n = LCMapStringW(LOCALE_USER_DEFAULT, lcmapFlag, reinterpret_cast<LPCWSTR>(text.data()),
+                             static_cast<int>(text.size()), reinterpret_cast<LPWSTR>(mapped.data()),
+                             static_cast<int>(mapped.size()));
+  if (n == static_cast<int>(text.size())) return mapped;
+  return out;
+}
+
+HANDLE StdoutHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+}  // namespace
+
+void Initialize(int, char**) {
+  // Windows gives the UTF-16 command line itself (GetCommandLineW); argv is not needed.
+}
+
+std::u16string RawCommandLine() {
+  if (Override().Active) return Override().RawCommandLine;
+  return FromWide(GetCommandLineW());
+}
+
+std::vector<std::u16string> ArgumentList() {
+  if (Override().Active) return Override().Arguments;
+  std::vector<std::u16string> out;
+  const auto split = win32::SystemFunction<CommandLineToArgvWFn>(L"shell32.dll", "CommandLineToArgvW");
+  if (split != nullptr) {
+    int count = 0;
+    LocalPtr<LPWSTR> argv(split(GetCommandLineW(), &count));
+    if (argv) {
+      for (int i = 0; i < count; ++i) out.push_back(FromWide(argv.get()[i]));
+      return out;
+    }
+  }
+  out.push_back(ExecutablePath());
+  return out;
+}
+
+std::u16string ExecutablePath() {
+  if (Override().Active) return Override().ExecutablePath;
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return FromWide(buffer.data(), n);
+    if (buffer.size() >= 32768) return FromWide(buffer.data(), n);  // the longest path Windows knows
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+char16_t PathSeparator() { return u'\\'; }
+
+void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16string> arguments,
+                            std::u16string executablePath) {
+  StartupOverride& o = Override();
+  o.Active = true;
+  o.RawCommandLine = std::move(rawCommandLine);
+  o.Arguments = std::move(arguments);
+  o.ExecutablePath = std::move(executablePath);
+}
+
+void ClearStartupDataOverride() { Override() = StartupOverride(); }
+
+int ToProcessExitStatus(std::int32_t exitCode) { return static_cast<int>(exitCode); }
+
+std::u16string_view OSShortName() { return u"Win"; }
+
+std::u16string_view OSName() { return u"Windows"; }
+
+std::u16string UpperCase(std::u16string_view text) { return MapCase(text, "CharUpperBuffW", LCMAP_UPPERCASE); }
+
+std::u16string LowerCase(std::u16string_view text) { return MapCase(text, "CharLowerBuffW", LCMAP_LOWERCASE); }
+
+char16_t DecimalSeparator() {
+  static const char16_t separator = [] {
+    wchar_t buffer[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1) return static_cast<char16_t>(buffer[0]);
+    return u'.';
+  }();
+  return separator;
+}
+
+LocalDateTime CurrentLocalDateTime() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  LocalDateTime out;
+  out.Year = now.wYear;
+  out.Month = now.wMonth;
+  out.Day = now.wDay;
+  out.Hour = now.wHour;
+  out.Minute = now.wMinute;
+  out.Second = now.wSecond;
+  out.Millisecond = now.wMilliseconds;
+  return out;
+}
+
+std::uint32_t LastErrorCode() { return GetLastError(); }
+
+void SetLastErrorCode(std::uint32_t code) { SetLastError(code); }
+
+std::u16string SystemErrorText(std::uint32_t code) {
+  const DWORD saved = GetLastError();  // asking for a text must not change the error
+  LPWSTR raw = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
+  LocalPtr<wchar_t> message(raw);
+  std::u16string text;
+  if (n != 0 && message) text = FromWide(message.get(), n);
+  while (!text.empty() && (text.back() <= 32 || text.back() == u'.')) text.pop_back();
+  SetLastError(saved);
+  return text;
+}
+
+ConsoleInfo QueryConsole() {
+  static const ConsoleInfo info = [] {
+    ConsoleInfo i;
+    const HANDLE out = StdoutHandle();
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    if (out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleScreenBufferInfo(out, &buffer)) {
+      i.Present = true;
+      i.Attributes = buffer.wAttributes;
+    }
+    return i;
+  }();
+  return info;
+}
+
+void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t) {
+  if (!QueryConsole().Present) return;
+  SetConsoleTextAttribute(StdoutHandle(), attributes);
+}
+
+bool WriteStdout(std::u16string_view text) {
+  const HANDLE out = StdoutHandle();
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) {
+    // A console takes UTF-16 directly, whatever its code page. Long texts go in pieces (older
+    // consoles refuse very large writes); a piece never ends between the halves of a pair.
+    constexpr std::size_t kPiece = 8192;
+    while (!text.empty()) {
+      std::size_t size = text.size() < kPiece ? text.size() : kPiece;
+      if (size < text.size() && text[size - 1] >= 0xD800 && text[size - 1] <= 0xDBFF) --size;
+      DWORD written = 0;
+      if (!WriteConsoleW(out, text.data(), static_cast<DWORD>(size), &written, nullptr)) return false;
+      if (written == 0) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+      }
+      text.remove_prefix(written);
+    }
+    return true;
+  }
+  const std::string bytes = ToUtf8(text);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t rest = bytes.size() - done;
+    const DWORD size = rest > 0x40000000u ? 0x40000000u : static_cast<DWORD>(rest);
+    DWORD written = 0;
+    if (!WriteFile(out, bytes.data() + done, size, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+std::uint32_t GetOutputCodePage() { return GetConsoleOutputCP(); }
+
+bool SetOutputCodePage(std::uint32_t codePage) { return SetConsoleOutputCP(codePage) != 0; }
+
+}  // namespace platform
