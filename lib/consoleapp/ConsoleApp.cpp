@@ -91,9 +91,9 @@ std::u16string TRKConsoleApp::ExeShortName() const {
 }
 
 std::int32_t TRKConsoleApp::ParamCount() const {
-  std::u16string_view line = platform::RawCommandLine();
+  const std::u16string raw = platform::RawCommandLine();
   // The system's command line ends at its first NUL.
-  line = line.substr(0, line.find(u'\0'));
+  const std::u16string_view line = std::u16string_view(raw).substr(0, raw.find(u'\0'));
   std::size_t pos = 0;
   SkipArgument(line, pos);  // the program name
   std::int32_t count = 0;
