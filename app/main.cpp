@@ -1,1 +1,9 @@
-int main() { return 0; }
+// The program's entry: hands the arguments to the platform layer, runs the launcher and ends
+// the process with its exit status.
+#include "app/App.h"
+#include "platform/Platform.h"
+
+int main(int argc, char** argv) {
+  platform::Initialize(argc, argv);
+  return platform::ToProcessExitStatus(RunApplication());
+}

@@ -1,0 +1,86 @@
+// The launcher's application class, the program-wide application reference and exit status,
+// and the main block that runs them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/Types.h"
+#include "lib/consoleapp/ConsoleApp.h"
+#include "lib/consoleapp/DefinitionList.h"
+
+class TApp : public TRKConsoleApp {
+ public:
+  TApp();
+  ~TApp() override;
+
+  TAppParams AppParams;  // the launch request, set to its defaults by Init
+  // The three lists of the extra-information section: created by Init, released by Done.
+  std::unique_ptr<TRKDefinitionList> OperationList;
+  std::unique_ptr<TRKDefinitionList> ShowCmdList;
+  std::unique_ptr<TRKDefinitionList> WaitForList;
+  // Colour names used when the help texts are built.
+  std::u16string OperationColor;
+  std::u16string LinkColor;
+  std::u16string ShowCmdColor;
+  std::u16string WaitForColor;
+
+  // Identity, colours, the launch-request defaults and every help text but the options.
+  void Init();
+  // RegisterOptions, the parser's Parse, ProcessOptions and, unless the run was terminated
+  // meanwhile, PerformShellOperation.
+  void Run();
+  // Releases the three definition lists; a list that is absent is skipped.
+  void Done();
+
+  // Sets up the parser, registers the launcher's options and builds OptionsText.
+  void RegisterOptions();
+  // Answers an information option, reports a parse error or an invalid value (each ends the run
+  // through Terminate with its exit status), or fills AppParams for the launch.
+  void ProcessOptions();
+  // Hands AppParams to the shell through Shell, waits if asked, closes the process handle and
+  // sets ExitCode: 0 on success, else the shell's own error code or the system's last-error code
+  // (each with its message), or 1 when there is neither. Does nothing once Terminated.
+  void PerformShellOperation();
+
+  // Banner, usage, options, extra information and examples; then ExitCode and Terminate.
+  void DisplayHelpAndExit(std::int32_t exitCode);
+  // The message (when not empty) as plain text and a line break, the usage and the hint; then
+  // ExitCode and Terminate.
+  void DisplayShortUsageAndExit(std::u16string_view message, std::int32_t exitCode);
+  // The banner; then ExitCode and Terminate.
+  void DisplayBannerAndExit(std::int32_t exitCode);
+
+ private:
+  void DisplayBuildInfo();
+  void SetExitCodeAndTerminate(std::int32_t exitCode);
+};
+
+// The one application object while the program runs; null before it is created and once it is
+// about to be destroyed.
+extern TApp* App;
+// The process exit status: 0 at start, set by the launcher's operations.
+extern std::int32_t ExitCode;
+// True once Done has run for the current App, so that the main block runs it at most once.
+extern bool AppDoneRun;
+
+// Installed as App's OnTerminate: runs Done at once (the lists are not needed after the run has
+// ended) and records that it has run. It never destroys the object: Terminate is called from
+// inside the run, which still uses it.
+void AppTerminateHandler();
+
+// Text to a signed 32-bit integer by the rule of the -hwnd option: leading blanks, an optional
+// sign, then decimal digits (within the signed 32-bit range) or a hexadecimal mark ("$", "x",
+// "X", "0x", "0X") with one to eight hexadecimal digits; nothing may follow. 80000000 to FFFFFFFF
+// become the negative numbers with the same bits, and "-" negates the result. False (value
+// untouched) when the text is no such number.
+[[nodiscard]] bool TryStrToInt32(std::u16string_view text, std::int32_t& value);
+
+// The main block: creates App, installs AppTerminateHandler, runs Init, Run and (once) Done in
+// a guarded region, writes the top-level error report for anything that escapes it (ExitCode
+// then 1), and destroys App. Returns ExitCode, which the caller turns into the process exit
+// status. `shell` takes the place of the system's shell for the launch and the web pages (tests
+// pass a fake); null means the system's.
+std::int32_t RunApplication(platform::Shell* shell = nullptr);

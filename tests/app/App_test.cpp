@@ -1,0 +1,542 @@
+#include "app/App.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/cmdline/CmdLineParser.h"
+#include "lib/text/Errors.h"
+#include "platform/Utf.h"
+
+namespace {
+
+std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }
+
+// Records what reaches the console: texts as written, and every attribute change as "[XX]"
+// (the attribute word in hex). FailNextFlush makes one flush fail as a full disk would.
+class RecordingConsole : public ConsoleDevice {
+ public:
+  void Write(std::u16string_view text) override { Pending += text; }
+  void Flush() override {
+    if (FailNextFlush) {
+      FailNextFlush = false;
+      Pending.clear();
+      platform::SetLastErrorCode(FailureCode);
+      throw EInputOutputError(u"Cannot write to standard output");
+    }
+    Out += Pending;
+    Pending.clear();
+  }
+  void SetAttributes(std::uint16_t attributes, std::uint16_t) override {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "[%02X]", static_cast<unsigned>(attributes));
+    Out += platform::FromUtf8(buf);
+  }
+  std::uint32_t GetOutputCodePage() override { return 65001; }
+  bool SetOutputCodePage(std::uint32_t) override { return true; }
+
+  std::u16string Out;
+  std::u16string Pending;
+  bool FailNextFlush = false;
+  std::uint32_t FailureCode = 0;
+};
+
+// A shell that starts nothing: it records the request, the waits and the closes, and answers
+// as configured.
+class FakeShell : public platform::Shell {
+ public:
+  struct Wait {
+    std::string Kind;  // "finish" or "idle"
+    platform::ProcessHandle Process;
+    std::uint32_t Milliseconds;
+  };
+
+  bool Execute(platform::ShellExecuteInfo& info) override {
+    ++ExecuteCalls;
+    Request = info;
+    info.InstApp = InstApp;
+    info.Process = Process;
+    return Succeed;
+  }
+  std::uint32_t WaitForProcess(platform::ProcessHandle process, std::uint32_t ms) override {
+    Waits.push_back({"finish", process, ms});
+    return 0;
+  }
+  std::uint32_t WaitForInputIdle(platform::ProcessHandle process, std::uint32_t ms) override {
+    Waits.push_back({"idle", process, ms});
+    return 0;
+  }
+  bool CloseProcess(platform::ProcessHandle process) override {
+    Closed.push_back(process);
+    return true;
+  }
+  std::uint32_t LastError() override { return LastErrorCode; }
+  std::u16string ErrorText(std::uint32_t code) override {
+    return u"text of " + platform::FromUtf8(std::to_string(code));
+  }
+  std::intptr_t Open(std::u16string_view address) override {
+    Opened.emplace_back(address);
+    return 2;  // the page could not be opened: the launcher does not care
+  }
+
+  // Configuration.
+  bool Succeed = true;
+  std::intptr_t InstApp = 42;
+  platform::ProcessHandle Process = nullptr;
+  std::uint32_t LastErrorCode = 0;
+  // What happened.
+  int ExecuteCalls = 0;
+  platform::ShellExecuteInfo Request;
+  std::vector<Wait> Waits;
+  std::vector<platform::ProcessHandle> Closed;
+  std::vector<std::u16string> Opened;
+};
+
+int gProcessObject = 0;
+platform::ProcessHandle const kProcess = &gProcessObject;
+
+// The program name as the system reports it; every test's command line starts with it.
+constexpr char16_t kExePath[] = u"tolvane.exe";
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Plain output (no console): messages without attribute changes, unless a test asks.
+    Saved = InstallConsoleDevice(&Console, false, 0x07);
+    platform::SetLastErrorCode(0);
+  }
+  void TearDown() override {
+    RestoreConsoleState(Saved);
+    platform::ClearStartupDataOverride();
+  }
+
+  // Runs the main block on "tolvane.exe" + arguments (a raw command line, as typed).
+  std::int32_t RunMain(std::u16string_view arguments) {
+    std::u16string raw = kExePath;
+    if (!arguments.empty()) raw += u" " + std::u16string(arguments);
+    platform::SetStartupDataOverride(raw, SplitCommandLine(raw), kExePath);
+    Console.Out.clear();
+    return RunApplication(&Shell);
+  }
+
+  std::string Output() const { return U8(Console.Out); }
+
+  RecordingConsole Console;
+  FakeShell Shell;
+  ConsoleState Saved;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The shell launch.
+
+class ShellOperationTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    platform::SetStartupDataOverride(u"tolvane.exe x", {u"tolvane.exe", u"x"}, kExePath);
+    App = std::make_unique<TApp>();
+    App->Shell = &Shell;
+    App->Init();
+    ExitCode = -7;  // so that every branch must set it
+  }
+  void TearDown() override {
+    App.reset();
+    LauncherTest::TearDown();
+  }
+  std::unique_ptr<TApp> App;
+};
+
+TEST_F(ShellOperationTest, RequestCarriesEveryField) {
+  App->AppParams.WindowHandle = -1;
+  App->AppParams.Operation = u"runas";
+  App->AppParams.FileName = u"\"C:\\my dir\\a.exe\"";
+  App->AppParams.ShowCmd = 7;
+  App->PerformShellOperation();
+  ASSERT_EQ(Shell.ExecuteCalls, 1);
+  const platform::ShellExecuteInfo& r = Shell.Request;
+  // NOCLOSEPROCESS | NOASYNC | DOENVSUBST.
+  EXPECT_EQ(r.Mask, 0x340u);
+  EXPECT_EQ(r.WindowHandle, -1);
+  EXPECT_EQ(r.Verb, u"runas");
+  EXPECT_EQ(r.File, u"\"C:\\my dir\\a.exe\"");
+  EXPECT_EQ(r.Parameters, u"");
+  EXPECT_EQ(r.Directory, u"");
+  EXPECT_EQ(r.Show, 7);
+  EXPECT_EQ(ExitCode, 0);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(ShellOperationTest, SuccessWithoutWaitClosesTheHandle) {
+  Shell.Process = kProcess;
+  App->PerformShellOperation();
+  EXPECT_TRUE(Shell.Waits.empty());
+  EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess});
+  EXPECT_EQ(ExitCode, 0);
+}
+
+TEST_F(ShellOperationTest, WaitsWithTheTimeOut) {
+  struct Case {
+    TWaitFor WaitFor;
+    std::uint64_t WaitTime;
+    std::string Kind;
+    std::uint32_t Milliseconds;
+  };
+  const Case cases[] = {
+      {wfFinish, 4294967295u, "finish", platform::kInfinite},
+      {wfFinish, 0, "finish", 0},
+      {wfIdle, 5000, "idle", 5000},
+      {wfFinish, 4294967294u, "finish", 4294967294u},
+      // Longer than 32 bits can hold: no limit, not the low 32 bits (2^32 would be 0, an
+      // immediate return).
+      {wfFinish, 4294967296u, "finish", platform::kInfinite},
+      {wfIdle, 4294967296u + 5000, "idle", platform::kInfinite},
+      {wfFinish, ~std::uint64_t{0}, "finish", platform::kInfinite},
+  };
+  for (const Case& c : cases) {
+    Shell.Waits.clear();
+    Shell.Closed.clear();
+    Shell.Process = kProcess;
+    App->AppParams.WaitFor = c.WaitFor;
+    App->AppParams.WaitTime = c.WaitTime;
+    ExitCode = -7;
+    App->PerformShellOperation();
+    ASSERT_EQ(Shell.Waits.size(), 1u) << c.WaitTime;
+    EXPECT_EQ(Shell.Waits[0].Kind, c.Kind) << c.WaitTime;
+    EXPECT_EQ(Shell.Waits[0].Process, kProcess);
+    EXPECT_EQ(Shell.Waits[0].Milliseconds, c.Milliseconds) << c.WaitTime;
+    EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess}) << c.WaitTime;
+    EXPECT_EQ(ExitCode, 0) << c.WaitTime;
+  }
+}
+
+TEST_F(ShellOperationTest, NullHandleIsNeitherWaitedOnNorClosed) {
+  App->AppParams.WaitFor = wfFinish;
+  App->PerformShellOperation();
+  EXPECT_TRUE(Shell.Waits.empty());
+  EXPECT_TRUE(Shell.Closed.empty());
+  EXPECT_EQ(ExitCode, 0);
+}
+
+TEST_F(ShellOperationTest, FailureBranches) {
+  struct Case {
+    std::intptr_t InstApp;
+    std::uint32_t LastError;
+    std::string Message;
+    std::int32_t ExitCode;
+  };
+  const Case cases[] = {
+      {2, 0, "ShellExecute error no. 2: File not found\r\n", 2},
+      // The shell's own code wins over the system's.
+      {31, 5, "ShellExecute error no. 31: File association not available\r\n", 31},
+      {32, 0, "ShellExecute error no. 32: Dynamic-link library not found\r\n", 32},
+      {0, 1155, "OS Error No. 1155: text of 1155\r\n", 1155},
+      {33, 2, "OS Error No. 2: text of 2\r\n", 2},
+      // A code that does not fit 32 bits is no shell code either.
+      {static_cast<std::intptr_t>(0x100000002LL), 0, "", 1},
+      // Neither code: silent, exit status 1.
+      {0, 0, "", 1},
+  };
+  for (const Case& c : cases) {
+    Console.Out.clear();
+    Shell.Succeed = false;
+    Shell.InstApp = c.InstApp;
+    Shell.LastErrorCode = c.LastError;
+    ExitCode = -7;
+    App->PerformShellOperation();
+    EXPECT_EQ(Output(), c.Message) << c.InstApp;
+    EXPECT_EQ(ExitCode, c.ExitCode) << c.InstApp;
+  }
+}
+
+TEST_F(ShellOperationTest, FailureMessageInErrorColours) {
+  InstallConsoleDevice(&Console, true, 0x07);
+  Shell.Succeed = false;
+  Shell.InstApp = 2;
+  App->PerformShellOperation();
+  // White on dark red, reset before the line break.
+  EXPECT_EQ(Output(), "[0F][4F]ShellExecute error no. 2: File not found[07]\r\n");
+}
+
+TEST_F(ShellOperationTest, HandleOfAFailedCallIsClosedToo) {
+  Shell.Succeed = false;
+  Shell.InstApp = 2;
+  Shell.Process = kProcess;
+  App->PerformShellOperation();
+  EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess});
+}
+
+TEST_F(ShellOperationTest, NothingOnceTerminated) {
+  App->Terminate();
+  App->PerformShellOperation();
+  EXPECT_EQ(Shell.ExecuteCalls, 0);
+  EXPECT_EQ(ExitCode, -7);
+  EXPECT_EQ(Output(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run: what a command line writes and which exit status it gives.
+
+TEST_F(LauncherTest, MessagesAndExitStatus) {
+  struct Case {
+    std::u16string_view Arguments;
+    std::int32_t ExitCode;
+    std::string Output;
+  };
+  const Case cases[] = {
+      {u"-s 12 a.txt", 1, "Invalid value for the -s option!\r\n"},
+      // Even without FILE; and only the first invalid value is reported.
+      {u"-s SW_MAX", 1, "Invalid value for the -s option!\r\n"},
+      {u"-s bad -w none a.txt", 1, "Invalid value for the -s option!\r\n"},
+      {u"-w NONE a.txt", 1,
+       "Invalid value for the -w option: none\r\nExpected: finish OR idle\r\n"},
+      // A free argument right after a bare -w is its value.
+      {u"-w a.txt", 1,
+       "Invalid value for the -w option: a.txt\r\nExpected: finish OR idle\r\n"},
+      {u"-w -t 5X a.txt", 1,
+       "Invalid value for the -t option: 5x\r\nCannot convert specified value to time.\r\n"},
+      {u"-hwnd 0x12G a.txt", 1,
+       "Invalid value for the -hwnd option!\r\n\"$12G\" is not a valid integer value!\r\n"},
+      {u"-hwnd 0xZZ a.txt", 1,
+       "Invalid value for the -hwnd option!\r\n\"$ZZ\" is not a valid integer value!\r\n"},
+      {u"-o edit", 1, "File name/URL not specified!\r\n"},
+      {u"a.txt b.txt", 1, "Only one file name/URL was expected!\r\n"},
+      // A parse error wins over --help: the error list, the usage and the hint.
+      {u"--help -x", 2, ""},
+      {u"-V --license", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunMain(c.Arguments), c.ExitCode) << U8(c.Arguments);
+    if (!c.Output.empty()) {
+      EXPECT_EQ(Output(), c.Output) << U8(c.Arguments);
+    }
+    EXPECT_EQ(Shell.ExecuteCalls, 0) << U8(c.Arguments);
+    EXPECT_EQ(App, nullptr);
+    EXPECT_TRUE(AppDoneRun) << U8(c.Arguments);
+  }
+}
+
+TEST_F(LauncherTest, ParseErrorShowsErrorsUsageAndHint) {
+  EXPECT_EQ(RunMain(u"--help -x -o"), 2);
+  const std::string out = Output();
+  EXPECT_EQ(out.rfind("x - Unregistered option  (Position: 2)\r\n"
+                      "o - Option requires value  (Position: 3)\r\n"
+                      "\r\nUsage: tolvane FILE [-o Operation]",
+                      0),
+            0u)
+      << out;
+  EXPECT_NE(out.find("Options in square brackets are optional.\r\n"
+                     "\r\nTry tolvane --help for more information.\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Options:"), std::string::npos);
+}
+
+TEST_F(LauncherTest, HelpForms) {
+  RunMain(u"");
+  const std::string noArgument = Output();
+  EXPECT_EQ(noArgument.rfind("Tolvane 1.0 [", 0), 0u);
+  for (std::u16string_view arguments : {u"-h", u"--help", u"-?", u"\"\""}) {
+    EXPECT_EQ(RunMain(arguments), 0) << U8(arguments);
+    EXPECT_EQ(Output(), noArgument) << U8(arguments);
+  }
+  // The hidden options are not listed.
+  EXPECT_EQ(noArgument.find("dev-info"), std::string::npos);
+  EXPECT_EQ(noArgument.find("-?"), std::string::npos);
+}
+
+TEST_F(LauncherTest, VersionShowsOnlyTheBanner) {
+  EXPECT_EQ(RunMain(u"--version --license"), 0);
+  const std::string out = Output();
+  EXPECT_EQ(out.find("Tolvane 1.0 ["), 0u);
+  EXPECT_NE(out.find("] (2022.08.06)\r\n"
+                     "Performs an operation on a specified file or directory or URL.\r\n"
+                     "The Tolvane developers, https://tolvane.github.io\r\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
+}
+
+TEST_F(LauncherTest, LicenseNameInWhiteOnBlackThenTheText) {
+  InstallConsoleDevice(&Console, true, 0x07);
+  EXPECT_EQ(RunMain(u"--license"), 0);
+  EXPECT_EQ(Output().rfind("[0F][0F]MIT License[07][07]\r\n"
+                           "\r\nCopyright (c) 2022 The Tolvane developers\r\n\r\n"
+                           "Permission is hereby granted",
+                           0),
+            0u)
+      << Output();
+}
+
+TEST_F(LauncherTest, DevInfoWinsOverEverything) {
+  EXPECT_EQ(RunMain(u"-x --help --dev-info -s bad"), 0);
+  const std::string out = Output();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5) << out;
+  EXPECT_EQ(out.rfind("Tolvane 1.0 [", 0), 0u) << out;
+  EXPECT_NE(out.find("\r\nCompiler: "), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nDEBUG: "), std::string::npos) << out;
+  EXPECT_EQ(Shell.ExecuteCalls, 0);
+}
+
+TEST_F(LauncherTest, WebPagesAreOpenedSilently) {
+  EXPECT_EQ(RunMain(u"--home --source"), 0);
+  EXPECT_EQ(Shell.Opened, std::vector<std::u16string>{u"https://tolvane.github.io"});
+  EXPECT_EQ(RunMain(u"--source"), 0);
+  EXPECT_EQ(Shell.Opened.back(), u"https://github.com/tolvane/tolvane");
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(LauncherTest, LaunchOptionsFillTheRequest) {
+  struct Case {
+    std::u16string_view Arguments;
+    std::u16string File;
+    std::int32_t Show;
+    std::intptr_t WindowHandle;
+    std::string Wait;  // "" for none, else kind and milliseconds
+  };
+  const Case cases[] = {
+      {u"a.txt", u"a.txt", 1, 0, ""},
+      {u"\"my file.txt\" -s minnoactive", u"\"my file.txt\"", 7, 0, ""},
+      {u"-s SW_SHOWMINNOACTIVE a", u"a", 7, 0, ""},
+      {u"a -w", u"a", 1, 0, "finish 4294967295"},
+      {u"-w= a", u"a", 1, 0, "finish 4294967295"},
+      {u"-w Finish a", u"a", 1, 0, "finish 4294967295"},
+      {u"-w=FINISH -t 5s a", u"a", 1, 0, "finish 5000"},
+      {u"-w=Idle -t=1.5m a", u"a", 1, 0, "idle 90000"},
+      {u"-w -t INFINITE a", u"a", 1, 0, "finish 4294967295"},
+      {u"-w -t 0 a", u"a", 1, 0, "finish 0"},
+      {u"-w -t 50d a", u"a", 1, 0, "finish 4294967295"},  // 4320000000 ms: no limit
+      {u"-hwnd 0x1F a", u"a", 1, 31, ""},
+      {u"-hwnd $1F a", u"a", 1, 31, ""},
+      {u"-hwnd 31 a", u"a", 1, 31, ""},
+      {u"-hwnd 0XFFFFFFFF a", u"a", 1, -1, ""},
+      {u"-hwnd=-5 a", u"a", 1, -5, ""},
+  };
+  for (const Case& c : cases) {
+    Shell = FakeShell();
+    Shell.Process = kProcess;
+    EXPECT_EQ(RunMain(c.Arguments), 0) << U8(c.Arguments);
+    ASSERT_EQ(Shell.ExecuteCalls, 1) << U8(c.Arguments);
+    EXPECT_EQ(Shell.Request.File, c.File) << U8(c.Arguments);
+    EXPECT_EQ(Shell.Request.Show, c.Show) << U8(c.Arguments);
+    EXPECT_EQ(Shell.Request.WindowHandle, c.WindowHandle) << U8(c.Arguments);
+    EXPECT_EQ(Shell.Request.Verb, u"open");
+    std::string wait;
+    for (const FakeShell::Wait& w : Shell.Waits) wait += w.Kind + " " + std::to_string(w.Milliseconds);
+    EXPECT_EQ(wait, c.Wait) << U8(c.Arguments);
+    EXPECT_EQ(Shell.Closed.size(), 1u);
+    EXPECT_EQ(Output(), "") << U8(c.Arguments);
+  }
+}
+
+TEST_F(LauncherTest, TextOptionsAreHandedOnUnchangedButUnquoted) {
+  EXPECT_EQ(RunMain(u"notepad -o RunAs -p \"C:\\Windows\\my hosts\" -d=%TEMP%"), 0);
+  EXPECT_EQ(Shell.Request.Verb, u"RunAs");
+  EXPECT_EQ(Shell.Request.File, u"notepad");
+  EXPECT_EQ(Shell.Request.Parameters, u"C:\\Windows\\my hosts");
+  EXPECT_EQ(Shell.Request.Directory, u"%TEMP%");
+}
+
+TEST_F(LauncherTest, TimeOutWithoutWaitIsIgnoredWithAWarning) {
+  InstallConsoleDevice(&Console, true, 0x07);
+  Shell.Process = kProcess;
+  EXPECT_EQ(RunMain(u"-t 5s a.txt"), 0);
+  EXPECT_EQ(Output(),
+            "[0F][5F]The value given in the \"-t\" option will be ignored. Reason: \"-w\" option "
+            "not specified.[07]\r\n");
+  EXPECT_EQ(Shell.ExecuteCalls, 1);
+  EXPECT_TRUE(Shell.Waits.empty());
+}
+
+TEST_F(LauncherTest, ShellFailureGivesItsCode) {
+  Shell.Succeed = false;
+  Shell.InstApp = 2;
+  EXPECT_EQ(RunMain(u"missing.txt"), 2);
+  EXPECT_EQ(Output(), "ShellExecute error no. 2: File not found\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// What escapes the run reaches the top-level report.
+
+TEST_F(LauncherTest, RaisedConversionErrorGivesTheReport) {
+  EXPECT_EQ(RunMain(u"-w -t 1e300d a.txt"), 1);
+  EXPECT_EQ(Output(), "EInvalidFloatOperation: Invalid floating point operation\r\n");
+  EXPECT_EQ(RunMain(u"-w -t 1e301d a.txt"), 1);
+  EXPECT_EQ(Output(), "EFloatOverflow: Floating point overflow\r\n");
+  EXPECT_EQ(Shell.ExecuteCalls, 0);
+  EXPECT_EQ(App, nullptr);
+}
+
+TEST_F(LauncherTest, FailedWriteGivesTheReportWithTheSystemError) {
+  Console.FailNextFlush = true;
+  Console.FailureCode = 28;
+  EXPECT_EQ(RunMain(u"-V"), 1);
+  const std::u16string text = platform::SystemErrorText(28);
+  EXPECT_EQ(Console.Out, u"EInputOutputError: Cannot write to standard output\r\nOS Error No. 28: " +
+                             text + u"\r\n");
+  EXPECT_EQ(App, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Early termination.
+
+TEST_F(LauncherTest, TerminationRunsDoneAtOnceAndKeepsTheObject) {
+  platform::SetStartupDataOverride(u"tolvane.exe -s bad", {u"tolvane.exe", u"-s", u"bad"},
+                                   kExePath);
+  TApp app;
+  App = &app;
+  AppDoneRun = false;
+  app.OnTerminate = AppTerminateHandler;
+  app.Shell = &Shell;
+  app.Init();
+  ASSERT_NE(app.OperationList, nullptr);
+  app.Run();
+  // Done ran from inside the run, while the object was still in use.
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_TRUE(AppDoneRun);
+  EXPECT_EQ(app.OperationList, nullptr);
+  EXPECT_EQ(app.ShowCmdList, nullptr);
+  EXPECT_EQ(app.WaitForList, nullptr);
+  EXPECT_EQ(ExitCode, 1);
+  EXPECT_EQ(Shell.ExecuteCalls, 0);
+  // A second termination does not run Done again; Done itself skips absent lists.
+  app.Terminate();
+  app.Done();
+  App = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The -hwnd integer rule.
+
+TEST(TryStrToInt32Test, Forms) {
+  struct Case {
+    std::u16string_view Text;
+    bool Ok;
+    std::int32_t Value;
+  };
+  const Case cases[] = {
+      // Decimal, with sign and leading blanks.
+      {u"31", true, 31}, {u"  31", true, 31}, {u"+31", true, 31}, {u"-31", true, -31},
+      {u"0", true, 0}, {u"007", true, 7},
+      {u"2147483647", true, 2147483647}, {u"-2147483648", true, -2147483647 - 1},
+      {u"2147483648", false, 0}, {u"-2147483649", false, 0}, {u"99999999999", false, 0},
+      // Hexadecimal marks.
+      {u"$1F", true, 31}, {u"x1f", true, 31}, {u"X1F", true, 31}, {u"0x1F", true, 31},
+      {u"0X1f", true, 31}, {u"-$10", true, -16}, {u"+0x10", true, 16},
+      {u"$7FFFFFFF", true, 2147483647}, {u"$80000000", true, -2147483647 - 1},
+      {u"$FFFFFFFF", true, -1}, {u"-$FFFFFFFF", true, 1}, {u"$00000001", true, 1},
+      {u"$100000000", false, 0},
+      // Malformed.
+      {u"", false, 0}, {u" ", false, 0}, {u"-", false, 0}, {u"$", false, 0}, {u"0x", false, 0},
+      {u"$12G", false, 0}, {u"31 ", false, 0}, {u"3 1", false, 0}, {u"\t31", false, 0},
+      {u"1.5", false, 0}, {u"--1", false, 0}, {u"- 1", false, 0}, {u"$-1", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(TryStrToInt32(c.Text, value), c.Ok) << U8(c.Text);
+    EXPECT_EQ(value, c.Ok ? c.Value : 12345) << U8(c.Text);
+  }
+}
+
+}  // namespace
