@@ -183,6 +183,9 @@ std::u16string FormatPicture(double value, std::u16string_view picture, char16_t
     }
   }
   const int decimals = fixedDecimals + optionalDecimals;
+  if (minIntDigits == 0 && decimals == 0 && picture.find(u'#') == std::u16string_view::npos) {
+    minIntDigits = 1;  // a picture without digit placeholders still shows the number
+  }
 
   // 309 integer digits at most, plus sign, point and decimals.
   std::string text(400 + static_cast<std::size_t>(decimals), '\0');
@@ -253,7 +256,10 @@ std::u16string FormatFloatWithSeparators(double value, std::u16string_view pictu
   if (!thousandsSeparator.empty()) {
     // Only the digits are grouped: a leading minus sign is not counted as one of them.
     const std::size_t start = (!text.empty() && text[0] == u'-') ? 1 : 0;
-    const std::size_t decimalPos = decimalSeparator.empty() ? std::u16string::npos : text.find(decimalSeparator);
+    // Searched after the sign, so that a separator text such as "-" cannot end the integer part
+    // before it starts.
+    const std::size_t decimalPos =
+        decimalSeparator.empty() ? std::u16string::npos : text.find(decimalSeparator, start);
     const std::size_t intEnd = decimalPos == std::u16string::npos ? text.size() : decimalPos;
     const std::size_t n = intEnd - start;
     for (std::size_t i = 1; i <= n / 3; ++i) text.insert(start + n - 3 * i, thousandsSeparator);

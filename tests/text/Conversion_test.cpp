@@ -218,6 +218,8 @@ TEST(ConversionTest, FormatFloatWithSeparators) {
       {12.345, u"0.00", u".", u"", "12.35"},      // 12.345 is a little above in binary
       {1.5, u"0.##", u".", u"", "1.5"},
       {1, u"0.##", u".", u"", "1"},
+      {0, u"", u".", u"", "0"},
+      {-1234.5, u"0.0", u"-", u",", "-1,234-5"},  // a separator that looks like the sign
       {std::nan(""), u"0.0", u".", u"", "NAN"},
       {-std::numeric_limits<double>::infinity(), u"0.0", u".", u"", "-INF"},
   };
@@ -389,6 +391,50 @@ TEST(CommaLocaleTest, ResultsDoNotDependOnTheLocale) {
   EXPECT_EQ(ToUtf8(FormatFloatWithSeparators(35, u"0.0", u".", u"")), "35.0");
   EXPECT_EQ(ToUtf8(FormatFloatWithSeparators(1234.5, u"0.0", u".", u",")), "1,234.5");
   std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+
+namespace {
+
+// Texts built from the characters the readers treat specially, fed to every reader: none may
+// crash, hang or reach undefined behaviour (the sanitizer build checks the last), and a reader
+// that says no leaves its output alone.
+TEST(ConversionTest, ArbitraryInputIsSafe) {
+  const std::u16string alphabet = u"0123456789abcdefxXeE+-.,$% \t\"msdh\u0661\uFF11\xD800";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::u16string text;
+    const std::uint32_t length = next() % 24;
+    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    if (next() % 8 == 0) text += u"e" + std::u16string(next() % 400, u'9');
+
+    double value = -1.0;
+    if (!TryStrToFloatAnySep(text, value)) {
+      EXPECT_EQ(value, -1.0);
+    }
+    std::uint64_t whole = 7;
+    if (!TryStrToUInt64(text, whole)) {
+      EXPECT_EQ(whole, 7u);
+    }
+    (void)BinToUInt64(text);
+    try {
+      (void)HexToUInt64(text);
+    } catch (const EConversionError&) {
+    }
+    std::uint64_t ms = 9;
+    try {
+      if (!TryParseTimeInterval(text, ms, static_cast<TTimeIntervalUnit>(next() % 6))) {
+        EXPECT_EQ(ms, 9u);
+      }
+    } catch (const EInvalidFloatOperation&) {
+    } catch (const EFloatOverflow&) {
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Utf.h"
 
 namespace {
@@ -183,6 +185,37 @@ TEST(StringsTest, CaseMappings) {
   EXPECT_EQ(U8(FullUpperCase(u"\u00e9a")), U8(u"\u00c9A"));
   EXPECT_EQ(U8(TrimLower(u" \"5 S\"\u00c9 ")), U8(u"\"5 s\"\u00e9"));
   EXPECT_EQ(U8(AsciiToU16("a~")), "a~");
+}
+
+}  // namespace
+
+namespace {
+
+// Any text, width and indent: the routine ends, and no padded line is longer than I + M.
+TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
+  const std::u16string alphabet = u"ab -(\t\r\n_/x.";
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    const std::uint32_t length = next() % 60;
+    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    const auto maxLen = static_cast<std::int32_t>(next() % 12) - 1;
+    const auto indent = static_cast<std::int32_t>(next() % 14) - 1;
+    const std::u16string wrapped = WrapTextIndented(text, maxLen, indent, next() % 2 == 0, u' ', u"|");
+    if (maxLen <= 0 || static_cast<std::int32_t>(text.size()) <= indent) {
+      EXPECT_EQ(wrapped, text);
+      continue;
+    }
+    TStringArray lines;
+    SplitStrToArray(wrapped, lines, u"|");
+    for (const std::u16string& line : lines) {
+      EXPECT_LE(static_cast<std::int64_t>(line.size()), std::max(indent, 0) + maxLen) << U8(text);
+    }
+  }
 }
 
 }  // namespace
