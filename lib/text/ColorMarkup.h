@@ -20,6 +20,10 @@ class ColorMarkupSink {
 // True when text contains the opening "<color=" (case-sensitive).
 bool ContainsColorMarkup(std::u16string_view text);
 
-// Walks text from left to right and reports its pieces to the sink in order. A text without
-// "<color=" is reported as one Text piece.
+// Walks text from left to right and reports its pieces to the sink in order (empty pieces of
+// plain text are not reported). A text without "<color=" is reported as one Text piece.
+// The tags are case-sensitive and do not nest: a body runs to the first "</color>". An opening tag
+// without a ">" after it loses its "<color=" and the rest is plain text («<color=red abc» gives
+// «red abc»); one without a closing tag loses "<color=", the specification and ">", and the text
+// after it is read on as ordinary text («<color=red>abc» gives «abc»). A lone "</color>" is text.
 void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);

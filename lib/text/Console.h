@@ -47,15 +47,28 @@ ConsoleState& Console();
 ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes);
 void RestoreConsoleState(const ConsoleState& state);
 
+// The colour setters do nothing without a console. SetTextColor and SetBackgroundColor change one
+// half of the current attributes (and drop bits 8-15); ResetColors goes back to the attributes
+// found at start; SetTextAttributes sets a word without changing the current attributes.
 void SetTextColor(TConsoleColor color);
 void SetBackgroundColor(TConsoleColor color);
 void ResetColors();
 void SetTextAttributes(std::uint16_t attributes);
+// Reads "FG" or "FG,BG" (split at the first comma). Each half loses every " BG" and " FG"
+// (case-sensitive), "_", " " and "-", is upper-cased (ASCII) and trimmed, and is looked up among
+// the 31 colour names; an empty or unknown half gives NoColor.
 void ParseColorSpec(std::u16string_view spec, TConsoleColor& fg, TConsoleColor& bg);
 
 // Plain text to standard output (no markup reading). Throws EInputOutputError on failure.
 void WriteText(std::u16string_view text);
+// Writes text, turning each "<color=FG,BG>body</color>" into the body in those colours, followed
+// by ResetColors; a text with any "<color=" ends with one more ResetColors. Unknown names leave a
+// plane unchanged; unfinished tags are written as described in ColorMarkup.h. Without a console
+// the tags are still removed. Every writer call hands its text to the output before it returns,
+// so a failed write throws EInputOutputError from that call (the colours of the body being
+// written are then not reset).
 void WriteColoredText(std::u16string_view text);
+// WriteColoredText, then "\r\n" after the colours were reset.
 void WriteColoredTextLine(std::u16string_view text);
 // Makes all output written so far reach standard output. Throws EInputOutputError on failure.
 void FlushOutput();

@@ -9,11 +9,19 @@ std::u16string Int32ToStr(std::int32_t value);
 std::u16string UInt32ToStr(std::uint32_t value);
 std::u16string UInt64ToStr(std::uint64_t value);
 
-// Text to double with "," or "." as the decimal separator. False (value untouched) on failure.
+// Text to double with "," or "." as the decimal separator: optional blanks, sign, digits, one
+// separator and digits, an exponent ("e"/"E", optional sign, at least one digit), optional blanks.
+// Either run of digits may be empty («.» is 0, «-.5» is -0.5), but not both. No thousands
+// separator, no "nan"/"inf", only the digits 0-9. A magnitude above 1.7e308 is rejected; one below
+// the smallest double reads as 0. False (value untouched) on failure. Independent of the C locale.
 [[nodiscard]] bool TryStrToFloatAnySep(std::u16string_view text, double& value);
 
 // Formats value with a numeric picture (the program uses "0.0"), then puts decimalSeparator in
 // place of the locale's and inserts thousandsSeparator into the integer part.
+// The picture knows "0" (a required digit), "#" (an optional decimal) and "."; the value is
+// rounded to the picture's decimals from its exact binary value, an exact tie to the even digit.
+// A leading minus sign is not grouped («-1,234.5»). NaN and infinities give "NAN", "INF", "-INF".
+// Example: (1234567, "0.0", ".", ",") gives «1,234,567.0»; (35, "0.0", ".", "") «35.0».
 std::u16string FormatFloatWithSeparators(double value, std::u16string_view picture,
                                          std::u16string_view decimalSeparator,
                                          std::u16string_view thousandsSeparator);
@@ -39,7 +47,12 @@ enum TTimeIntervalUnit : std::uint8_t {
   tiuDays = 4,
 };
 
-// «1.5s», «250», «2m», «0x10», ... to milliseconds. False (output untouched) when the text is
-// no interval; throws EFloatOverflow / EInvalidFloatOperation when the value is too large.
+// «1.5s», «250», «2m», «0x10», ... to milliseconds. The text is lower-cased and trimmed, loses
+// one leading and one trailing double quote and every blank; a suffix "ms", "s", "m", "h" or "d"
+// (tested in that order) gives the unit, else defaultUnit. "$"/"0x" hexadecimal and "%" binary
+// numbers are whole; others may have a fraction and an exponent. The product is rounded half to
+// even; a negative result is stored as its two's complement.
+// False (output untouched) when the text is no interval. Throws EFloatOverflow when the product
+// exceeds the largest double, EInvalidFloatOperation when the rounded value does not fit int64.
 [[nodiscard]] bool TryParseTimeInterval(std::u16string_view text, std::uint64_t& milliseconds,
                                         TTimeIntervalUnit defaultUnit);
