@@ -24,6 +24,7 @@
 
 #include "platform/Utf.h"
 #include "platform/posix/CommandText.h"
+#include "platform/posix/TerminalText.h"
 
 namespace platform {
 
@@ -159,12 +160,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-// Console colour number (bit 0 blue, 1 green, 2 red) to the ANSI colour index (1 red, 2
-// green, 4 blue).
-int AnsiColorIndex(unsigned color) {
-  return ((color & 4u) ? 1 : 0) | ((color & 2u) ? 2 : 0) | ((color & 1u) ? 4 : 0);
 }
 
 }  // namespace
@@ -324,16 +319,7 @@ ConsoleInfo QueryConsole() {
 
 void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults) {
   if (!QueryConsole().Present) return;
-  std::string sequence;
-  if ((attributes & 0xFFu) == (defaults & 0xFFu)) {
-    sequence = "\x1b[0m";
-  } else {
-    const unsigned fg = attributes & 0x0Fu;
-    const unsigned bg = (attributes >> 4) & 0x0Fu;
-    const int fgCode = fg == (defaults & 0x0Fu) ? 39 : ((fg & 8u) ? 90 : 30) + AnsiColorIndex(fg);
-    const int bgCode = bg == ((defaults >> 4) & 0x0Fu) ? 49 : ((bg & 8u) ? 100 : 40) + AnsiColorIndex(bg);
-    sequence = "\x1b[" + std::to_string(fgCode) + ';' + std::to_string(bgCode) + 'm';
-  }
+  const std::string sequence = posix::SgrSequence(attributes, defaults);
   const std::uint32_t saved = lastError;
   WriteAll(STDOUT_FILENO, sequence);  // a colour change that fails is not an error
   lastError = saved;

@@ -1,27 +1,93 @@
-// Win32 implementation of the shell of Platform.h: ShellExecuteExW and the process calls.
-// SHELL32, USER32 and OLE32 are loaded only when a launch needs them.
+// Win32 implementation of the shell of Platform.h: ShellExecuteExW / ShellExecuteW and the
+// process calls. SHELL32, USER32 and OLE32 are loaded only when a launch needs them
+// (SystemLibrary-win32.h); only Win32 code belongs here.
 #include "platform/Platform.h"
 
 #include <windows.h>
+#include <shellapi.h>
+#include <objbase.h>
+
+#include "platform/win32/SystemLibrary-win32.h"
 
 namespace platform {
 
 namespace {
 
+static_assert(sizeof(void*) != 8 || sizeof(SHELLEXECUTEINFOW) == 112, "the record the shell expects on 64-bit Windows");
+
+using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+using WaitForInputIdleFn = DWORD(WINAPI*)(HANDLE, DWORD);
+using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+
+constexpr std::intptr_t kSeErrDllNotFound = 32;
+
+const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+// Verbs may be carried out by shell extensions, which need COM on the calling thread; the
+// process may end right after the call, so COM stays initialised until then.
+void InitializeComOnce() {
+  static const bool done = [] {
+    const auto init = win32::SystemFunction<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    if (init != nullptr) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    return true;
+  }();
+  (void)done;
+}
+
 class Win32Shell final : public Shell {
  public:
   bool Execute(ShellExecuteInfo& info) override {
-    info.InstApp = 31;
     info.Process = nullptr;
+    const auto execute = win32::SystemFunction<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    if (execute == nullptr) {
+      info.InstApp = kSeErrDllNotFound;  // GetLastError holds the loader's reason
+      return false;
+    }
+    InitializeComOnce();
+    SHELLEXECUTEINFOW record;
+    ZeroMemory(&record, sizeof record);
+    record.cbSize = sizeof record;
+    record.fMask = info.Mask;
+    record.hwnd = reinterpret_cast<HWND>(info.WindowHandle);
+    // Empty texts go as "", never as null: the c_str() of an empty string is exactly that.
+    record.lpVerb = Wide(info.Verb);
+    record.lpFile = Wide(info.File);
+    record.lpParameters = Wide(info.Parameters);
+    record.lpDirectory = Wide(info.Directory);
+    record.nShow = info.Show;
     SetLastError(0);
-    return false;
+    const BOOL ok = execute(&record);
+    const DWORD error = GetLastError();
+    info.InstApp = reinterpret_cast<std::intptr_t>(record.hInstApp);
+    info.Process = record.hProcess;
+    SetLastError(error);
+    return ok != FALSE;
   }
-  std::uint32_t WaitForProcess(ProcessHandle, std::uint32_t) override { return WAIT_FAILED; }
-  std::uint32_t WaitForInputIdle(ProcessHandle, std::uint32_t) override { return WAIT_FAILED; }
-  bool CloseProcess(ProcessHandle process) override { return process == nullptr; }
+
+  std::uint32_t WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) override {
+    return WaitForSingleObject(static_cast<HANDLE>(process), milliseconds);
+  }
+
+  std::uint32_t WaitForInputIdle(ProcessHandle process, std::uint32_t milliseconds) override {
+    const auto wait = win32::SystemFunction<WaitForInputIdleFn>(L"user32.dll", "WaitForInputIdle");
+    if (wait == nullptr) return WAIT_FAILED;
+    return wait(static_cast<HANDLE>(process), milliseconds);
+  }
+
+  bool CloseProcess(ProcessHandle process) override { return CloseHandle(static_cast<HANDLE>(process)) != FALSE; }
+
   std::uint32_t LastError() override { return GetLastError(); }
+
   std::u16string ErrorText(std::uint32_t code) override { return SystemErrorText(code); }
-  std::intptr_t Open(std::u16string_view) override { return 31; }
+
+  std::intptr_t Open(std::u16string_view address) override {
+    const auto open = win32::SystemFunction<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
+    if (open == nullptr) return kSeErrDllNotFound;
+    InitializeComOnce();
+    const std::u16string file(address);
+    return reinterpret_cast<std::intptr_t>(open(nullptr, L"open", Wide(file), L"", L"", SW_SHOW));
+  }
 };
 
 }  // namespace

@@ -1,0 +1,143 @@
+// The platform layer's start-up data, case mapping, error texts, exit status and output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/Utf.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using platform::ToUtf8;
+
+TEST(StartupDataTest, OverrideReplacesAndClearRestoresTheProcessData) {
+  const std::u16string realPath = platform::ExecutablePath();
+  platform::SetStartupDataOverride(u"prog \"a b\"", {u"prog", u"a b"}, u"C:\\tools\\prog.exe");
+  EXPECT_EQ(platform::RawCommandLine(), u"prog \"a b\"");
+  EXPECT_EQ(platform::ArgumentList(), (std::vector<std::u16string>{u"prog", u"a b"}));
+  EXPECT_EQ(platform::ExecutablePath(), u"C:\\tools\\prog.exe");
+  platform::ClearStartupDataOverride();
+  EXPECT_EQ(platform::ExecutablePath(), realPath);
+}
+
+TEST(StartupDataTest, ExecutablePathIsTheRunningTestProgram) {
+  const std::u16string path = platform::ExecutablePath();
+  const std::size_t slash = path.rfind(platform::PathSeparator());
+  ASSERT_NE(slash, std::u16string::npos) << ToUtf8(path);
+  EXPECT_EQ(path.substr(slash + 1, 14), u"platform_tests");
+  const std::vector<std::u16string> arguments = platform::ArgumentList();
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_NE(platform::RawCommandLine().find(u"platform_tests"), std::u16string::npos);
+}
+
+#ifndef _WIN32
+TEST(StartupDataTest, PosixRawCommandLineIsArgvJoinedAndSigpipeIsIgnored) {
+  std::string program = "/opt/my tools/prog", spaced = "a b", empty, plain = "-o";
+  char* argv[] = {program.data(), spaced.data(), empty.data(), plain.data(), nullptr};
+  platform::Initialize(4, argv);
+  EXPECT_EQ(platform::RawCommandLine(), u"\"/opt/my tools/prog\" \"a b\" \"\" -o");
+  EXPECT_EQ(platform::ArgumentList(), (std::vector<std::u16string>{u"/opt/my tools/prog", u"a b", u"", u"-o"}));
+  struct sigaction current {};
+  ::sigaction(SIGPIPE, nullptr, &current);
+  EXPECT_EQ(current.sa_handler, SIG_IGN);
+  ::signal(SIGPIPE, SIG_DFL);
+}
+#endif
+
+TEST(CaseMappingTest, MapsLettersOfEveryScriptAndKeepsTheLength) {
+  struct Case {
+    std::u16string Lower;
+    std::u16string Upper;
+  };
+  const Case cases[] = {
+      {u"", u""},
+      {u"abc xyz 019 _-", u"ABC XYZ 019 _-"},
+      {u"\u00e9\u00e0\u00fe\u0101", u"\u00c9\u00c0\u00de\u0100"},
+      {u"\u03b1\u03c9 \u0436\u044f", u"\u0391\u03a9 \u0416\u042f"},
+#ifndef _WIN32
+      {u"\U00010428\U00010429", u"\U00010400\U00010401"},  // surrogate pairs
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::UpperCase(c.Lower), c.Upper) << ToUtf8(c.Lower);
+    EXPECT_EQ(platform::LowerCase(c.Upper), c.Lower) << ToUtf8(c.Upper);
+  }
+  // A letter without a one-character capital stays; so does an unpaired surrogate.
+  EXPECT_EQ(platform::UpperCase(u"\u00df"), u"\u00df");
+  EXPECT_EQ(platform::UpperCase(std::u16string(u"a\xd800" u"b")), std::u16string(u"A\xd800" u"B"));
+}
+
+TEST(SystemErrorTextTest, HasNoTrailingBlanksLineBreaksOrFullStops) {
+  // 2 is "file not found" on both systems; 5 access denied on Windows, EIO on POSIX.
+  for (const std::uint32_t code : {2u, 5u, 13u}) {
+    const std::u16string text = platform::SystemErrorText(code);
+    ASSERT_FALSE(text.empty()) << code;
+    EXPECT_GT(text.back(), u' ') << code;
+    EXPECT_NE(text.back(), u'.') << ToUtf8(text);
+  }
+  EXPECT_EQ(platform::SystemErrorText(0x7FFF1234u), u"");
+}
+
+TEST(SystemErrorTextTest, LeavesTheLastErrorCodeAlone) {
+  platform::SetLastErrorCode(42);
+  platform::SystemErrorText(2);
+  EXPECT_EQ(platform::LastErrorCode(), 42u);
+  platform::SetLastErrorCode(0);
+}
+
+TEST(ExitStatusTest, KeepsWhatTheSystemCanCarry) {
+  struct Case {
+    std::int32_t Code;
+    int Expected;
+  };
+#ifdef _WIN32
+  const Case cases[] = {{0, 0}, {1, 1}, {256, 256}, {-1, -1}, {0x7FFFFFFF, 0x7FFFFFFF}};
+#else
+  // Only the low 8 bits reach the parent; a failure never reads as success.
+  const Case cases[] = {{0, 0}, {1, 1}, {255, 255}, {256, 1}, {257, 1}, {512, 1}, {-1, 255}, {-256, 1}, {1223, 199}};
+#endif
+  for (const Case& c : cases) EXPECT_EQ(platform::ToProcessExitStatus(c.Code), c.Expected) << c.Code;
+}
+
+#ifndef _WIN32
+// Runs `body` with standard output on a pipe; returns what reached the pipe.
+template <typename Body>
+std::string CaptureStdout(Body body, bool closeReader = false) {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  const int saved = ::dup(1);
+  ::dup2(pipeFds[1], 1);
+  ::close(pipeFds[1]);
+  if (closeReader) ::close(pipeFds[0]);
+  body();
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string out;
+  if (!closeReader) {
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+  }
+  return out;
+}
+
+TEST(WriteStdoutTest, WritesUtf8WithLineFeedsAndReportsAClosedPipe) {
+  bool ok = false;
+  EXPECT_EQ(CaptureStdout([&] { ok = platform::WriteStdout(u"a\r\nb\r\u00e9\r\n"); }), "a\nb\r\xc3\xa9\n");
+  EXPECT_TRUE(ok);
+  ::signal(SIGPIPE, SIG_IGN);
+  CaptureStdout([&] { ok = platform::WriteStdout(u"lost"); }, true);
+  ::signal(SIGPIPE, SIG_DFL);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(EPIPE));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,486 @@
+// The POSIX shell's verbs and launch rules, with fake handlers (small scripts that record
+// their argv) first on PATH, and the launches' effect on this process (zombies, descriptors).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/Utf.h"
+#include "tests/probe/ProbeLog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ShellExecuteInfo;
+using platform::ToUtf8;
+using platform::FromUtf8;
+
+constexpr std::uint32_t kLauncherMask =
+    platform::kSeeMaskNoCloseProcess | platform::kSeeMaskNoAsync | platform::kSeeMaskDoEnvSubst;
+
+// One handler call as its script saw it.
+struct Call {
+  std::string Handler;
+  std::vector<std::string> Argv;  // after the program name
+  std::string WorkingDirectory = {};
+  std::string IgnoredSignals = {};  // SigIgn of /proc/self/status, hex
+  std::string BlockedSignals = {};  // SigBlk
+};
+
+bool operator==(const Call& a, const Call& b) { return a.Handler == b.Handler && a.Argv == b.Argv; }
+
+std::ostream& operator<<(std::ostream& out, const Call& c) {
+  out << c.Handler << " [";
+  for (const std::string& a : c.Argv) out << " <" << a << ">";
+  return out << " ] in " << c.WorkingDirectory;
+}
+
+std::string EnvOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+class ShellVerbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("tolvane-verbs-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    bin_ = root_ / "bin";
+    work_ = root_ / "work";
+    fs::create_directories(bin_);
+    fs::create_directories(work_);
+    calls_ = root_ / "calls.log";
+    savedPath_ = EnvOrEmpty("PATH");
+    savedVisual_ = std::getenv("VISUAL") != nullptr ? std::optional<std::string>(EnvOrEmpty("VISUAL")) : std::nullopt;
+    savedEditor_ = std::getenv("EDITOR") != nullptr ? std::optional<std::string>(EnvOrEmpty("EDITOR")) : std::nullopt;
+    // Only the fakes can be found: a missing fake is a missing handler.
+    setenv("PATH", bin_.c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+    setenv("TOLVANE_FAKE_CALLS", calls_.c_str(), 1);
+  }
+
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    Restore("VISUAL", savedVisual_);
+    Restore("EDITOR", savedEditor_);
+    unsetenv("TOLVANE_FAKE_CALLS");
+    std::error_code ignored;
+    fs::permissions(root_ / "locked", fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+  // A handler script in the fake bin folder that records its call and exits with `status`
+  // (after `sleepSeconds`, when given).
+  void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "") {
+    const fs::path path = bin_ / name;
+    std::ofstream script(path);
+    script << "#!/bin/sh\n"
+           << "{ printf 'handler=%s\\n' '" << name << "'\n"
+           << "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+           << "  printf 'cwd=%s\\n' \"$(pwd)\"\n"
+           << "  while read -r key value; do case \"$key\" in SigIgn:|SigBlk:) printf '%s%s\\n' \"$key\" \"$value\";; esac;"
+           << " done < /proc/$$/status\n"
+           << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
+    if (!sleepSeconds.empty()) script << "/bin/sleep " << sleepSeconds << "\n";
+    script << "exit " << status << "\n";
+    script.close();
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  }
+
+  std::vector<Call> Calls() const {
+    std::vector<Call> calls;
+    std::ifstream in(calls_);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("handler=", 0) == 0) {
+        calls.push_back({line.substr(8), {}});
+      } else if (calls.empty()) {
+        continue;
+      } else if (line.rfind("arg=", 0) == 0) {
+        calls.back().Argv.push_back(line.substr(4));
+      } else if (line.rfind("cwd=", 0) == 0) {
+        calls.back().WorkingDirectory = line.substr(4);
+      } else if (line.rfind("SigIgn:", 0) == 0) {
+        calls.back().IgnoredSignals = line.substr(7);
+      } else if (line.rfind("SigBlk:", 0) == 0) {
+        calls.back().BlockedSignals = line.substr(7);
+      }
+    }
+    return calls;
+  }
+
+  // Runs the request; with a started process, waits for it and closes it.
+  static bool Launch(ShellExecuteInfo& info) {
+    platform::Shell& shell = platform::SystemShell();
+    const bool ok = shell.Execute(info);
+    if (info.Process != nullptr) {
+      shell.WaitForProcess(info.Process, platform::kInfinite);
+      shell.CloseProcess(info.Process);
+      info.Process = nullptr;
+    }
+    return ok;
+  }
+
+  static ShellExecuteInfo Request(const std::string& verb, const fs::path& file, const std::string& parameters = "") {
+    ShellExecuteInfo info;
+    info.Mask = kLauncherMask;
+    info.Verb = FromUtf8(verb);
+    info.File = FromUtf8(file.string());
+    info.Parameters = FromUtf8(parameters);
+    return info;
+  }
+
+  fs::path Touch(const std::string& name, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+    const fs::path path = work_ / name;
+    std::ofstream(path) << "content\n";
+    fs::permissions(path, perms);
+    return path;
+  }
+
+  fs::path root_, bin_, work_, calls_;
+  std::string savedPath_;
+  std::optional<std::string> savedVisual_, savedEditor_;
+};
+
+// A name that a shell, an URL or a careless quoting step would break.
+const std::string kOddName = "a b \"q\" 100% #1 & caf\xc3\xa9 \xe6\x97\xa5.txt";
+
+TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
+  for (const char* handler : {"xdg-open", "lp", "pkexec", "fake-editor", "fake-visual"}) FakeHandler(handler);
+  const fs::path odd = Touch(kOddName);
+  const fs::path tool = Touch("tool", fs::perms::owner_all);
+  const fs::path folder = work_ / "sub folder";
+  fs::create_directories(folder);
+
+  struct Case {
+    const char* Verb;
+    fs::path File;
+    const char* Visual;
+    const char* Editor;
+    std::string Parameters;
+    Call Expected;
+  };
+  const Case cases[] = {
+      {"open", odd, nullptr, nullptr, "", {"xdg-open", {odd.string()}}},
+      {"OPEN", odd, nullptr, nullptr, "ignored for documents", {"xdg-open", {odd.string()}}},
+      {"", folder, nullptr, nullptr, "", {"xdg-open", {folder.string()}}},
+      {"open", "https://example.org/a?b=1&c=%20", nullptr, nullptr, "", {"xdg-open", {"https://example.org/a?b=1&c=%20"}}},
+      {"edit", odd, nullptr, "fake-editor --wait  -n", "", {"fake-editor", {"--wait", "-n", odd.string()}}},
+      {"Edit", odd, "fake-visual", "fake-editor", "", {"fake-visual", {odd.string()}}},
+      {"edit", odd, nullptr, nullptr, "", {"xdg-open", {odd.string()}}},
+      {"explore", odd, nullptr, nullptr, "", {"xdg-open", {work_.string()}}},
+      {"explore", folder, nullptr, nullptr, "", {"xdg-open", {folder.string()}}},
+      {"print", odd, nullptr, nullptr, "", {"lp", {odd.string()}}},
+      {"runas", tool, nullptr, nullptr, "one \"two words\"", {"pkexec", {tool.string(), "one", "two words"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Verb) + " " + c.File.string());
+    fs::remove(calls_);
+    Restore("VISUAL", c.Visual ? std::optional<std::string>(c.Visual) : std::nullopt);
+    Restore("EDITOR", c.Editor ? std::optional<std::string>(c.Editor) : std::nullopt);
+    ShellExecuteInfo info = Request(c.Verb, c.File, c.Parameters);
+    EXPECT_TRUE(Launch(info)) << "InstApp " << info.InstApp << ", error " << platform::LastErrorCode();
+    EXPECT_GT(info.InstApp, 32);
+    const std::vector<Call> calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], c.Expected);
+  }
+}
+
+TEST_F(ShellVerbTest, RelativeNamesAreFoundInTheDirectoryAndGuardedAgainstOptionReading) {
+  FakeHandler("xdg-open");
+  Touch("-dash.txt");
+  ShellExecuteInfo info = Request("open", "-dash.txt");
+  info.Directory = FromUtf8(work_.string());
+  ASSERT_TRUE(Launch(info));
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Argv, std::vector<std::string>{"./-dash.txt"});
+  EXPECT_TRUE(fs::equivalent(calls[0].WorkingDirectory, work_));
+}
+
+TEST_F(ShellVerbTest, QuotesAndEnvironmentReferencesInTheFileName) {
+  FakeHandler("xdg-open");
+  const fs::path odd = Touch(kOddName);
+  setenv("TOLVANE_TEST_WORK", work_.c_str(), 1);
+  setenv("TOLVANE_TEST_LOOP", "%TOLVANE_TEST_WORK%", 1);
+  // One pair of enclosing quotes goes; %NAME% is replaced once, an unknown name stays.
+  ShellExecuteInfo info = Request("open", "");
+  info.File = FromUtf8("\"%TOLVANE_TEST_WORK%/" + kOddName + "\"");
+  EXPECT_TRUE(Launch(info));
+  ShellExecuteInfo unknown = Request("open", "");
+  unknown.File = FromUtf8("%TOLVANE_TEST_LOOP%/x");
+  EXPECT_FALSE(Launch(unknown));  // "%TOLVANE_TEST_WORK%/x" is looked for literally
+  EXPECT_EQ(unknown.InstApp, 2);
+  unsetenv("TOLVANE_TEST_WORK");
+  unsetenv("TOLVANE_TEST_LOOP");
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Argv, std::vector<std::string>{odd.string()});
+}
+
+TEST_F(ShellVerbTest, NoHandlerIs31) {
+  const fs::path doc = Touch("doc.txt");
+  const fs::path tool = Touch("tool", fs::perms::owner_all);
+  struct Case {
+    const char* Verb;
+    fs::path File;
+  };
+  // The bin folder is empty: no opener, no lp, no pkexec.
+  for (const Case& c : {Case{"open", doc}, Case{"print", doc}, Case{"runas", tool}, Case{"explore", doc}}) {
+    ShellExecuteInfo info = Request(c.Verb, c.File);
+    EXPECT_FALSE(Launch(info)) << c.Verb;
+    EXPECT_EQ(info.InstApp, 31) << c.Verb;
+    EXPECT_EQ(info.Process, nullptr);
+  }
+  // With every handler present, these verbs still have none; runas never elevates a document.
+  for (const char* handler : {"xdg-open", "lp", "pkexec"}) FakeHandler(handler);
+  for (const Case& c : {Case{"find", doc}, Case{"properties", doc}, Case{"frobnicate", doc}, Case{"runas", doc},
+                        Case{"print", work_}, Case{"edit", "https://example.org"}}) {
+    ShellExecuteInfo info = Request(c.Verb, c.File);
+    EXPECT_FALSE(Launch(info)) << c.Verb;
+    EXPECT_EQ(info.InstApp, 31) << c.Verb;
+  }
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ShellVerbTest, MissingItemAndMissingDirectory) {
+  FakeHandler("xdg-open");
+  ShellExecuteInfo missing = Request("open", work_ / "nothing.txt");
+  EXPECT_FALSE(Launch(missing));
+  EXPECT_EQ(missing.InstApp, 2);
+  ShellExecuteInfo bare = Request("open", "no-such-program-anywhere");
+  EXPECT_FALSE(Launch(bare));
+  EXPECT_EQ(bare.InstApp, 2);
+  ShellExecuteInfo noDirectory = Request("open", Touch("doc.txt"));
+  noDirectory.Directory = FromUtf8((work_ / "gone").string());
+  EXPECT_FALSE(Launch(noDirectory));
+  EXPECT_EQ(noDirectory.InstApp, 3);
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ShellVerbTest, NoPermissionIs5) {
+  FakeHandler("xdg-open");
+  const fs::path locked = root_ / "locked";
+  fs::create_directories(locked);
+  std::ofstream(locked / "inside.txt") << "x";
+  fs::permissions(locked, fs::perms::none);
+  const fs::path probeExe = platform::ToUtf8(probe::ProbePath());
+  // Executable for the group only: neither the owner nor others may run it.
+  const fs::path noExec = Touch("group-program", fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_exec | fs::perms::others_read);
+  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root_, open);
+  fs::permissions(work_, open);
+
+  // 1: an item in a folder we may not enter; 2: a working directory we may not enter;
+  // 3: an executable file we may not execute.
+  auto check = [&]() -> int {
+    ShellExecuteInfo inside = Request("open", locked / "inside.txt");
+    if (Launch(inside) || inside.InstApp != 5) return 1;
+    ShellExecuteInfo directory = Request("open", probeExe);
+    directory.Directory = FromUtf8(locked.string());
+    if (Launch(directory) || directory.InstApp != 5) return 2;
+    ShellExecuteInfo program = Request("open", noExec);
+    if (Launch(program) || program.InstApp != 5) return 3;
+    return 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(check(), 0);
+  } else {
+    // Permissions do not bind root: check as the unprivileged user in a child process.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+      ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "check 1: item, 2: directory, 3: program";
+  }
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ShellVerbTest, HandlerFailuresAndTheGracePeriod) {
+  const fs::path doc = Touch("doc.txt");
+  // The opener's own "no such file" and "no program for it" codes.
+  FakeHandler("xdg-open", 2);
+  ShellExecuteInfo notFound = Request("open", doc);
+  EXPECT_FALSE(Launch(notFound));
+  EXPECT_EQ(notFound.InstApp, 2);
+  FakeHandler("xdg-open", 3);
+  ShellExecuteInfo noProgram = Request("open", doc);
+  EXPECT_FALSE(Launch(noProgram));
+  EXPECT_EQ(noProgram.InstApp, 31);
+  // An opener that is still at work after the grace period counts as a launch.
+  FakeHandler("xdg-open", 4, "1.6");
+  ShellExecuteInfo slow = Request("open", doc);
+  EXPECT_TRUE(Launch(slow));
+  // A failed print job is an OS-style error, not success.
+  FakeHandler("lp", 1);
+  ShellExecuteInfo print = Request("print", doc);
+  EXPECT_FALSE(Launch(print));
+  EXPECT_EQ(print.InstApp, 0);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(EIO));
+}
+
+TEST_F(ShellVerbTest, RefusedElevationIsAFailureWithItsOwnCode) {
+  const fs::path tool = Touch("tool", fs::perms::owner_all);
+  struct Case {
+    int PkexecStatus;
+    int Error;
+  };
+  for (const Case& c : {Case{126, ECANCELED}, Case{127, EACCES}}) {
+    FakeHandler("pkexec", c.PkexecStatus);
+    ShellExecuteInfo info = Request("runas", tool);
+    EXPECT_FALSE(Launch(info));
+    EXPECT_EQ(info.InstApp, 0);
+    EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
+    EXPECT_FALSE(platform::SystemErrorText(c.Error).empty());
+  }
+}
+
+TEST_F(ShellVerbTest, ProgramsStartDirectlyAndDocumentsWithTheExecutableBitGoToTheOpener) {
+  FakeHandler("xdg-open");
+  FakeHandler("fake-tool");
+  // A bare name on PATH is started with its name as argv[0] and the split parameters.
+  ShellExecuteInfo tool = Request("open", "fake-tool", "x \"y z\"");
+  ASSERT_TRUE(Launch(tool));
+  // A file that carries the executable bit but is no program is a document.
+  const fs::path doc = Touch("notes.txt", fs::perms::owner_all);
+  ShellExecuteInfo document = Request("open", doc);
+  ASSERT_TRUE(Launch(document));
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (Call{"fake-tool", {"x", "y z"}}));
+  EXPECT_EQ(calls[1], (Call{"xdg-open", {doc.string()}}));
+}
+
+TEST_F(ShellVerbTest, AmbiguousParametersStartNothing) {
+  FakeHandler("fake-tool");
+  // The Windows runtimes disagree on "" inside a quoted run: no guess is made.
+  ShellExecuteInfo info = Request("open", "fake-tool", "a\"b\"\" c d");
+  EXPECT_FALSE(Launch(info));
+  EXPECT_EQ(info.InstApp, 0);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(EINVAL));
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ShellVerbTest, ChildGetsDefaultSigpipeAndAnEmptySignalMask) {
+  FakeHandler("fake-tool");
+  struct sigaction previous {};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  sigset_t block, saved;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &block, &saved);
+  ShellExecuteInfo info = Request("open", "fake-tool");
+  const bool ok = Launch(info);
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_TRUE(ok);
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_FALSE(calls[0].IgnoredSignals.empty());
+  const unsigned long long ignored = std::stoull(calls[0].IgnoredSignals, nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << calls[0].IgnoredSignals;
+  EXPECT_EQ(std::stoull(calls[0].BlockedSignals, nullptr, 16), 0u) << calls[0].BlockedSignals;
+}
+
+std::size_t OpenDescriptorCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Children of this process that have ended but were not reaped.
+int ZombieChildren() {
+  int zombies = 0;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 > line.size()) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (state == "Z" && ppid == self) ++zombies;
+  }
+  return zombies;
+}
+
+TEST_F(ShellVerbTest, NoZombieAndNoDescriptorLeftAfterManyLaunches) {
+  platform::Shell& shell = platform::SystemShell();
+  const fs::path probeExe = platform::ToUtf8(probe::ProbePath());
+  const fs::path log = root_ / "probe.log";
+  setenv("TOLVANE_PROBE_LOG", log.c_str(), 1);
+  const std::size_t descriptors = OpenDescriptorCount();
+  constexpr int kLaunches = 20;
+  for (int i = 0; i < kLaunches; ++i) {
+    ShellExecuteInfo info = Request("open", probeExe);
+    ASSERT_TRUE(shell.Execute(info));
+    ASSERT_NE(info.Process, nullptr);
+    if (i % 2 == 0) {
+      EXPECT_EQ(shell.WaitForProcess(info.Process, 5000), 0u);  // reaped by the wait
+    }
+    EXPECT_TRUE(shell.CloseProcess(info.Process));  // else by the layer
+  }
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  // Once every probe has ended, none may stay a zombie for long.
+  auto ended = [&] {  // probes run side by side here: count their last lines
+    int n = 0;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) n += line == "end" ? 1 : 0;
+    return n;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ended() < kLaunches && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  unsetenv("TOLVANE_PROBE_LOG");
+  EXPECT_EQ(ended(), kLaunches);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(ZombieChildren(), 0);
+}
+
+}  // namespace
