@@ -23,7 +23,8 @@
 #   BENCH_WORK            anchors, raw measurements and scratch files (default build/startup-bench)
 #   BENCH_WINEPREFIX      the Wine prefix of the bench (default /tmp/tolvane-bench-wine)
 #   PARSE_BENCH           a built Google Benchmark of the command-line parser to take the parse
-#                         figures from (default: built from bench/ when bench/CMakeLists.txt exists)
+#                         figures from (default: the target PARSE_BENCH_TARGET, cmdline_bench,
+#                         built from bench/ when bench/CMakeLists.txt exists)
 #
 # Tools: hyperfine, /usr/bin/time, valgrind, gcc, python3; for Wine also MinGW-w64 and wine64
 # (apt-get install hyperfine time valgrind gcc-mingw-w64-x86-64 wine64).
@@ -240,9 +241,12 @@ parse_rows() {  # SOURCE then lines "N us_per_arg_or_empty linearity_metric" on 
         "<= 0.5 us/arg" "$(verdict "$us" 0.5)"
     fi
     if [ -n "$prev_n" ]; then
-      growth=$(awk -v a="$metric" -v b="$prev_metric" 'BEGIN { printf "%.3f", a / b }')
-      add_row "parse cost per argument, $prev_n -> $n arguments" "itself ($source)" "$(printf '%.2fx' "$growth")" \
-        "" "<= 1.5x per tenfold" "$(verdict "$growth" 1.5)"
+      # Growth of the cost per argument, as a factor per tenfold of arguments (10 -> 1,000 is
+      # two tenfolds: its growth is taken to the power 1/2).
+      read -r growth per_tenfold < <(awk -v a="$metric" -v b="$prev_metric" -v n="$n" -v p="$prev_n" \
+        'BEGIN { g = a / b; printf "%.3f %.3f\n", g, exp(log(g) / (log(n / p) / log(10))) }')
+      add_row "parse cost per argument, $prev_n -> $n arguments" "itself ($source)" "$(printf '%.2fx per tenfold' "$per_tenfold")" \
+        "$(printf '%.2fx in all' "$growth")" "<= 1.5x per tenfold" "$(verdict "$per_tenfold" 1.5)"
     fi
     prev_n="$n"; prev_metric="$metric"
   done
@@ -253,21 +257,26 @@ parse_rows() {  # SOURCE then lines "N us_per_arg_or_empty linearity_metric" on 
 parse_args() { local i; for (( i = 0; i < $1 / 2; i++ )); do printf ' -d .'; done; }
 
 PARSE_DONE=0
+PARSE_TARGET="${PARSE_BENCH_TARGET:-cmdline_bench}"
 if [ -z "${PARSE_BENCH:-}" ] && [ -f "$REPO/bench/CMakeLists.txt" ] && [ "$BUILD" = 1 ]; then
-  say "building the parser benchmark in $WORK/gbench"
+  say "building the parser benchmark ($PARSE_TARGET) in $WORK/gbench"
   if cmake -S "$REPO" -B "$WORK/gbench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTOLVANE_BENCHMARKS=ON \
        >"$WORK/gbench.configure.log" 2>&1 \
-     && cmake --build "$WORK/gbench" -j "$(nproc)" >"$WORK/gbench.build.log" 2>&1; then
-    PARSE_BENCH="$(find "$WORK/gbench/bench" -maxdepth 2 -type f -perm -u+x -iname '*pars*' | head -n 1)"
+     && cmake --build "$WORK/gbench" -j "$(nproc)" --target "$PARSE_TARGET" >"$WORK/gbench.build.log" 2>&1; then
+    PARSE_BENCH="$WORK/gbench/bench/$PARSE_TARGET"
   else
     note "the parser benchmark did not build (see $WORK/gbench.build.log); parse cost taken from the binary"
   fi
 fi
 if [ -n "${PARSE_BENCH:-}" ] && [ -x "$PARSE_BENCH" ]; then
   say "parse cost from $PARSE_BENCH"
-  "${PIN[@]}" "$PARSE_BENCH" --benchmark_format=json --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=false >"$RAW/gbench.json" 2>"$RAW/gbench.err" || true
-  if python3 "$STATS" gbench "$RAW/gbench.json" >"$RAW/gbench.txt" 2>>"$RAW/gbench.err"; then
+  run_gbench() {
+    "${PIN[@]}" "$PARSE_BENCH" --benchmark_format=json --benchmark_repetitions=5 "$@" \
+      >"$RAW/gbench.json" 2>"$RAW/gbench.err" || true
+    python3 "$STATS" gbench "$RAW/gbench.json" >"$RAW/gbench.txt" 2>>"$RAW/gbench.err"
+  }
+  # Only the family that counts arguments, when it is there under that name; else everything.
+  if run_gbench --benchmark_filter="${PARSE_BENCH_FILTER:-ArgumentCount}" || run_gbench; then
     note "parse figures from $(basename "$PARSE_BENCH"), family $(sed -n 's/^#family //p' "$RAW/gbench.txt")"
     grep -v '^#' "$RAW/gbench.txt" | awk '{ print $1, $2, $2 }' | parse_rows "Google Benchmark"
     PARSE_DONE=1

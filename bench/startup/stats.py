@@ -67,8 +67,8 @@ def cmd_samples(a_file, b_file):
 
 def cmd_gbench(path):
     """Google Benchmark JSON: every benchmark named like "Family/N" (N = argument count) gives
-    the time of one parse of N arguments; prints the cost per argument of each size, taking the
-    first family that has the sizes 10, 1000 and 10000."""
+    the time of one parse of N arguments; prints the cost per argument of each size (the median
+    over repetitions), taking the first family that has the sizes 10, 1000 and 10000."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     to_us = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -81,12 +81,12 @@ def cmd_gbench(path):
             continue
         n = int(match.group(2))
         us = bench["real_time"] * to_us[bench.get("time_unit", "ns")]
-        families.setdefault(match.group(1), {})[n] = us / n
+        families.setdefault(match.group(1), {}).setdefault(n, []).append(us / n)
     for family, sizes in families.items():
         if all(n in sizes for n in (10, 1000, 10000)):
             print("#family %s" % family)
             for n in (10, 1000, 10000):
-                print("%d %.6f" % (n, sizes[n]))
+                print("%d %.6f" % (n, statistics.median(sizes[n])))
             return
     sys.exit("no benchmark family with the sizes 10, 1000 and 10000 in " + path)
 
