@@ -493,7 +493,13 @@ TEST(CmdLineParserParseTest, LargeAndHostileInput) {
   {
     // 10,000 free arguments, not allowed: one error and one unknown parameter each, in order.
     TArgv list = {u"t"};
-    for (int i = 0; i < 10000; ++i) list.push_back(u"f" + U(std::to_string(i)));
+    for (int i = 0; i < 10000; ++i) {
+      // Appended rather than written as u"f" + ..., which sets off a false -Wrestrict warning of
+      // GCC 12 at -O2.
+      std::u16string arg = u"f";
+      arg += U(std::to_string(i));
+      list.push_back(arg);
+    }
     TRKCmdLineParser p(u"t", list);
     p.SetParsingMode(SystemArgs);
     p.Parse();
