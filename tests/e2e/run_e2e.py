@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the tolvane binary: real command lines, exact output and exit status.
+
+    run_e2e.py BINARY --probe PROBE --license LICENSE [--wine WRAPPER] [-k NAME]
+
+BINARY is the native program, or with --wine the Windows .exe run through WRAPPER (Wine). The
+probe is the small program the launches start (it logs its arguments and working directory to
+$TOLVANE_PROBE_LOG, sleeps $TOLVANE_PROBE_SLEEP_MS and exits with $TOLVANE_PROBE_EXIT).
+
+Every case is one row of CASES: the arguments, the expected exit status, the expected standard
+output (exact, line by line) and, for real launches, what the probe must have logged. Standard
+output goes to a file, not a pipe, so that a probe left running does not hold the run open.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import help_screen as hs
+
+# --- One case -------------------------------------------------------------------------------------
+
+
+class Case:
+    def __init__(self, name, args, exit, out=None, systems=("posix", "windows"),
+                 env=None, probe=None, stdout_to=None, exe_name=None):
+        self.name = name
+        self.args = args          # list; "{probe}", "{dir}", "{missing}" are filled in
+        self.exit = exit          # expected exit status
+        # callable(ctx) -> expected lines; "dev-info" for the build report (DEV_INFO_RE); None
+        # when the output is not looked at
+        self.out = out
+        self.systems = systems
+        self.env = env or {}
+        self.probe = probe        # ProbeCheck or None
+        self.stdout_to = stdout_to  # e.g. "/dev/full" instead of a captured file
+        self.exe_name = exe_name  # run a copy of the program under this file name
+
+
+class ProbeCheck:
+    """What the probe must have logged. `ended` is the state when tolvane has returned: True (it
+    waited for the end), False (it returned while the probe was still sleeping), None (either)."""
+
+    def __init__(self, args=None, cwd=None, ended=None, sleep_ms=0, exit=0):
+        self.args, self.cwd, self.ended = args, cwd, ended
+        self.sleep_ms, self.exit = sleep_ms, exit
+
+
+def lines(*items):
+    return lambda ctx: list(items)
+
+
+def help_screen(ctx):
+    return hs.full_help_lines(ctx.exe_short, ctx.os_short)
+
+
+def banner(ctx):
+    return hs.banner_lines(ctx.os_short)
+
+
+def short_usage(message):
+    return lambda ctx: hs.short_usage_lines(message, ctx.exe_short)
+
+
+def license_screen(ctx):
+    with open(ctx.license_path, encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+LONG_SLEEP_MS = 4000  # longer than any time-out a case waits for
+
+CASES = [
+    # The help screen: no argument at all, its options, and the hidden "?".
+    Case("no argument", [], 0, help_screen),
+    Case("-h", ["-h"], 0, help_screen),
+    Case("--help", ["--help"], 0, help_screen),
+    Case("-?", ["-?"], 0, help_screen),
+    Case("only an empty argument", [""], 0, help_screen),
+    Case("/? on Windows", ["/?"], 0, help_screen, systems=("windows",)),
+    # On POSIX "/" begins every absolute path: "/?" is a FILE, and there is no such file.
+    Case("/? on POSIX", ["/?"], 2, lines("ShellExecute error no. 2: File not found"),
+         systems=("posix",)),
+
+    # Information options.
+    Case("-V", ["-V"], 0, banner),
+    Case("--version --license shows only the banner", ["--version", "--license"], 0, banner),
+    Case("--license", ["--license"], 0, license_screen),
+    Case("--dev-info", ["--dev-info"], 0, "dev-info"),
+    Case("--dev-info with an unregistered option and a bad value",
+         ["-x", "--dev-info", "-s", "bad"], 0, "dev-info"),
+
+    # Parse errors: the error list, the usage and the hint.
+    Case("parse errors", ["-x", "a.txt", "-o"], 2,
+         short_usage("x - Unregistered option  (Position: 1)\r\n"
+                     "o - Option requires value  (Position: 3)")),
+    Case("parse error wins over --help", ["--help", "--nothing"], 2,
+         short_usage("nothing - Unregistered option  (Position: 2)")),
+    Case("-v is not -V", ["-v"], 2, short_usage("v - Unregistered option  (Position: 1)")),
+    Case("usage under another program name", ["-x"], 2,
+         short_usage("x - Unregistered option  (Position: 1)"), exe_name="run.me"),
+
+    # Invalid values: one message, exit status 1, nothing launched.
+    Case("-s unknown", ["-s", "SW_MAX", "a.txt"], 1, lines("Invalid value for the -s option!")),
+    Case("-s unknown without FILE", ["-s", "12"], 1, lines("Invalid value for the -s option!")),
+    Case("-s and -w both invalid", ["-s", "bad", "-w", "bad", "a.txt"], 1,
+         lines("Invalid value for the -s option!")),
+    Case("-w unknown", ["-w", "NONE", "a.txt"], 1,
+         lines("Invalid value for the -w option: none", "Expected: finish OR idle")),
+    Case("-t unknown", ["-w", "-t", "5min", "a.txt"], 1,
+         lines("Invalid value for the -t option: 5min", "Cannot convert specified value to time.")),
+    Case("-hwnd not a number", ["-hwnd", "0x12G", "a.txt"], 1,
+         lines("Invalid value for the -hwnd option!", "\"$12G\" is not a valid integer value!")),
+
+    # FILE.
+    Case("no FILE", ["-o", "edit"], 1, lines("File name/URL not specified!")),
+    Case("two FILEs", ["a.txt", "b.txt"], 1, lines("Only one file name/URL was expected!")),
+    Case("missing file", ["{missing}"], 2, lines("ShellExecute error no. 2: File not found")),
+
+    # A time-out too large to convert raises: the top-level report.
+    Case("time-out overflow", ["-w", "-t", "1e300d", "a.txt"], 1,
+         lines("EInvalidFloatOperation: Invalid floating point operation")),
+    Case("time-out overflow beyond double", ["-w", "-t=1e301d", "a.txt"], 1,
+         lines("EFloatOverflow: Floating point overflow")),
+
+    # Real launches of the probe.
+    Case("launch with the defaults", ["{probe}"], 0, lines(),
+         probe=ProbeCheck(args=[], ended=None)),
+    Case("-p= with one parameter", ["{probe}", "-p=one"], 0, lines(),
+         probe=ProbeCheck(args=["one"])),
+    Case("-p splits at blanks", ["-p", "alpha  beta", "{probe}"], 0, lines(),
+         probe=ProbeCheck(args=["alpha", "beta"])),
+    Case("-d sets the working directory", ["{probe}", "-d", "{dir}"], 0, lines(),
+         probe=ProbeCheck(args=[], cwd="{dir}")),
+    Case("-s by name and number", ["-s", "minnoactive", "{probe}"], 0, lines(),
+         probe=ProbeCheck()),
+    Case("-s by constant", ["{probe}", "-s=SW_HIDE"], 0, lines(), probe=ProbeCheck()),
+    Case("no wait returns before the probe ends", ["{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=False, sleep_ms=LONG_SLEEP_MS)),
+    Case("bare -w waits for the end", ["{probe}", "-w"], 0, lines(),
+         probe=ProbeCheck(ended=True, sleep_ms=500)),
+    Case("-w=FINISH waits for the end", ["-w=FINISH", "{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=True, sleep_ms=500)),
+    Case("-w idle", ["-w", "Idle", "{probe}"], 0, lines(), probe=ProbeCheck()),
+    Case("-t in seconds waits until the end", ["-w", "-t", "20s", "{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=True, sleep_ms=500)),
+    Case("-t time-out returns early with 0", ["-w", "-t=300ms", "{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=False, sleep_ms=LONG_SLEEP_MS)),
+    Case("-t 0 returns at once", ["-w", "-t", "0", "{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=False, sleep_ms=LONG_SLEEP_MS)),
+    Case("-t INFINITE", ["-w", "-t", "INFINITE", "{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=True, sleep_ms=300)),
+    Case("-t in minutes", ["-w", "-t", "0.5m", "{probe}"], 0, lines(),
+         probe=ProbeCheck(ended=True, sleep_ms=300)),
+    Case("-t without -w: warning, no wait", ["{probe}", "-t", "5s"], 0,
+         lines("The value given in the \"-t\" option will be ignored. "
+               "Reason: \"-w\" option not specified."),
+         probe=ProbeCheck(ended=False, sleep_ms=LONG_SLEEP_MS)),
+    Case("the probe's exit status is not read", ["{probe}", "-w"], 0, lines(),
+         probe=ProbeCheck(ended=True, exit=7)),
+    Case("-hwnd of the desktop", ["-hwnd", "0", "{probe}"], 0, lines(), probe=ProbeCheck()),
+    Case("-o runas", ["{probe}", "-o", "runas", "-w"], 0, lines(),
+         probe=ProbeCheck(ended=True), systems=("windows",)),
+    Case("environment variable in FILE", ["%TOLVANE_E2E_PROBE%", "-w"], 0, lines(),
+         probe=ProbeCheck(ended=True), env={"TOLVANE_E2E_PROBE": "{probe}"}),
+
+    # A write that fails is the input/output error of the top-level report.
+    Case("standard output on a full disk", ["-V"], 1, None, systems=("posix",),
+         stdout_to="/dev/full"),
+]
+
+# The build report: five lines; what the labels and numbers say depends on the compiler.
+DEV_INFO_RE = [
+    r"Tolvane 1\.0 \[{os} 64-bit\] \(2022\.08\.06\)",
+    r"Compiler: \S.*",         # a release name, not empty for the compilers that build us
+    r"[^:]+: \d+\.\d",         # the compiler's version number
+    r"[^:]+: [1-9]\d*\.\d",    # the run-time library's version number
+    r"DEBUG: (Yes|No)",
+]
+
+
+# --- Running --------------------------------------------------------------------------------------
+
+class Context:
+    def __init__(self, args, work):
+        self.binary = os.path.abspath(args.binary)
+        self.wine = args.wine
+        self.windows = args.wine is not None
+        self.system = "windows" if self.windows else "posix"
+        self.os_short = "Win" if self.windows else {"Darwin": "macOS"}.get(os.uname().sysname,
+                                                                            "Linux")
+        self.eol = "\r\n" if self.windows else "\n"
+        self.license_path = args.license
+        self.work = work
+        self.probe_host = os.path.abspath(args.probe)
+        self.exe_short = "tolvane"
+
+    def target_path(self, host_path):
+        """A host path as the program under test sees it (Wine shows the host's root as Z:)."""
+        if not self.windows:
+            return host_path
+        return "Z:" + host_path.replace("/", "\\")
+
+
+def fill(text, values):
+    for key, value in values.items():
+        text = text.replace("{" + key + "}", value)
+    return text
+
+
+def read_log(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            content = f.read().splitlines()
+    except FileNotFoundError:
+        return None
+    record = {"begin": False, "cwd": None, "args": [], "ended": False}
+    for line in content:
+        if line == "begin":
+            record["begin"] = True
+        elif line.startswith("cwd="):
+            record["cwd"] = line[4:]
+        elif line.startswith("arg="):
+            record["args"].append(line[4:])
+        elif line == "end":
+            record["ended"] = True
+    return record
+
+
+def wait_for_end(path, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        record = read_log(path)
+        if record is not None and record["ended"]:
+            return record
+        time.sleep(0.05)
+    return read_log(path)
+
+
+def run_case(ctx, case, index, pending):
+    """Runs one case; returns a list of failure texts (empty when it passed)."""
+    case_dir = os.path.join(ctx.work, "case%02d" % index)
+    os.makedirs(case_dir)
+    work_dir = os.path.join(case_dir, "work dir")  # a blank in it, on purpose
+    os.makedirs(work_dir)
+    log = os.path.join(case_dir, "probe.log")
+    values = {
+        "probe": ctx.target_path(ctx.probe_host),
+        "dir": ctx.target_path(work_dir),
+        "missing": ctx.target_path(os.path.join(case_dir, "no such file.txt")),
+    }
+
+    binary = ctx.binary
+    exe_short = ctx.exe_short
+    if case.exe_name:
+        suffix = ".exe" if ctx.windows else ""
+        binary = os.path.join(case_dir, case.exe_name + suffix)
+        shutil.copy2(ctx.binary, binary)
+        exe_short = case.exe_name.rsplit(".", 1)[0] if not ctx.windows else case.exe_name
+    command = ([ctx.wine] if ctx.wine else []) + [binary] + [fill(a, values) for a in case.args]
+
+    env = dict(os.environ)
+    env.update({k: fill(v, values) for k, v in case.env.items()})
+    env["TOLVANE_PROBE_LOG"] = ctx.target_path(log)
+    env.pop("TOLVANE_PROBE_SLEEP_MS", None)
+    env.pop("TOLVANE_PROBE_EXIT", None)
+    if case.probe:
+        env["TOLVANE_PROBE_SLEEP_MS"] = str(case.probe.sleep_ms)
+        env["TOLVANE_PROBE_EXIT"] = str(case.probe.exit)
+
+    out_path = os.path.join(case_dir, "stdout")
+    err_path = os.path.join(case_dir, "stderr")
+    with open(case.stdout_to or out_path, "wb") as out, open(err_path, "wb") as err:
+        proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                cwd=case_dir, env=env)
+        try:
+            status = proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            return ["did not end within 60 s"]
+    # The log as it was when the program returned.
+    at_return = read_log(log)
+
+    failures = []
+    if status != case.exit:
+        failures.append("exit status %d, expected %d" % (status, case.exit))
+
+    if not case.stdout_to:
+        with open(out_path, "rb") as f:
+            raw = f.read()
+        try:
+            actual = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            actual = raw.decode("utf-8", errors="replace")
+            failures.append("standard output is not UTF-8")
+        failures += check_output(ctx, case, actual, exe_short)
+    if not ctx.windows:
+        with open(err_path, "rb") as f:
+            err_text = f.read()
+        if err_text:
+            failures.append("standard error is not empty: %r" % err_text[:200])
+
+    if case.probe:
+        failures += check_probe(ctx, case.probe, at_return, log, values, pending)
+    elif at_return is not None:
+        failures.append("the probe was started although no launch was expected")
+    return failures
+
+
+def check_output(ctx, case, actual, exe_short):
+    if case.out == "dev-info":
+        patterns = [p.replace("{os}", ctx.os_short) for p in DEV_INFO_RE]
+        got = actual.split(ctx.eol)
+        if got and got[-1] == "":
+            got.pop()
+        if len(got) != len(patterns) or ctx.eol.join(got) + ctx.eol != actual:
+            return ["build report:\n" + actual]
+        return ["build report line %d: %r" % (i + 1, line)
+                for i, (p, line) in enumerate(zip(patterns, got)) if not re.fullmatch(p, line)]
+    if case.out is None:
+        return []
+    saved = ctx.exe_short
+    ctx.exe_short = exe_short
+    try:
+        expected_lines = case.out(ctx)
+    finally:
+        ctx.exe_short = saved
+    expected = "".join(line + ctx.eol for line in expected_lines)
+    if actual == expected:
+        return []
+    return ["standard output differs:\n" + diff(expected, actual, ctx.eol)]
+
+
+def diff(expected, actual, eol):
+    import difflib
+    exp = expected.split(eol)
+    act = actual.split(eol)
+    out = list(difflib.unified_diff(exp, act, "expected", "actual", lineterm="", n=2))
+    if not out:  # same lines, different line breaks
+        return "line breaks differ: %r vs %r" % (expected[-40:], actual[-40:])
+    return "\n".join(repr(line) if line[:1] in "+- " and line[:3] not in ("---", "+++")
+                     else line for line in out[:80])
+
+
+def same_path(ctx, a, b):
+    if ctx.windows:
+        return a.rstrip("\\").lower() == b.rstrip("\\").lower()
+    return os.path.realpath(a) == os.path.realpath(b)
+
+
+def check_probe(ctx, check, at_return, log, values, pending):
+    failures = []
+    if check.ended is True and not (at_return and at_return["ended"]):
+        failures.append("the program returned before the probe ended")
+    if check.ended is False and at_return is not None and at_return["ended"]:
+        failures.append("the program waited for the probe's end")
+    if check.ended is False:
+        # Its end is awaited once, for all such probes, after the last case.
+        pending.append(log)
+        record = wait_for_begin(log)
+    else:
+        record = wait_for_end(log, 30)
+    if record is None or not record["begin"]:
+        return failures + ["the probe did not run"]
+    if check.args is not None and record["args"] != check.args:
+        failures.append("probe arguments %r, expected %r" % (record["args"], check.args))
+    if check.cwd is not None and not same_path(ctx, record["cwd"], fill(check.cwd, values)):
+        failures.append("probe working directory %r, expected %r"
+                        % (record["cwd"], fill(check.cwd, values)))
+    return failures
+
+
+def wait_for_begin(path, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        record = read_log(path)
+        if record is not None and record["begin"]:
+            return record
+        time.sleep(0.05)
+    return read_log(path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("binary")
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--license", required=True)
+    parser.add_argument("--wine", help="wrapper that runs a Windows program")
+    parser.add_argument("-k", dest="only", help="run only the cases whose name contains this")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="tolvane-e2e-")
+    ctx = Context(args, work)
+    pending = []
+    failed = 0
+    ran = 0
+    try:
+        for index, case in enumerate(CASES):
+            if ctx.system not in case.systems or (args.only and args.only not in case.name):
+                continue
+            ran += 1
+            started = time.monotonic()
+            failures = run_case(ctx, case, index, pending)
+            took = time.monotonic() - started
+            if failures:
+                failed += 1
+                print("FAIL %s (%s)" % (case.name, " ".join(case.args) or "no argument"))
+                for failure in failures:
+                    print("  " + failure.replace("\n", "\n  "))
+            else:
+                print("ok   %s (%.1f s)" % (case.name, took))
+        for log in pending:
+            wait_for_end(log, 30)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d of %d cases failed" % (failed, ran) if failed else "all %d cases passed" % ran)
+    return 1 if failed or ran == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
