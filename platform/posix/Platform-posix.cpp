@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <optional>
+#include <poll.h>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -150,6 +151,11 @@ bool WriteAll(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // An output left non-blocking by whoever started us: wait until it takes more.
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       FailWithErrno(errno);
       return false;
     }
@@ -273,6 +279,11 @@ LocalDateTime CurrentLocalDateTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const time_t seconds = now.tv_sec;
+  static const bool zoneRead = [] {
+    tzset();  // localtime_r need not read TZ itself
+    return true;
+  }();
+  (void)zoneRead;
   tm local{};
   localtime_r(&seconds, &local);
   LocalDateTime out;

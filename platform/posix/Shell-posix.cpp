@@ -387,8 +387,8 @@ bool CheckDirectory(const std::string& directory, Failure& failure) {
   return true;
 }
 
-// Starts `program` (an absolute or working-directory path, never looked up) with `argv` in
-// `directory` (empty: this process's own). Returns the error number of a failed start.
+// Starts `program` (an absolute path, never looked up) with `argv` in `directory` (empty:
+// this process's own). Returns the error number of a failed start.
 int Spawn(const std::string& program, const std::vector<std::string>& argv, const std::string& directory,
           ChildProcess& child) {
   posix_spawnattr_t attributes;
@@ -438,7 +438,12 @@ int Spawn(const std::string& program, const std::vector<std::string>& argv, cons
 }
 
 // A launch that is ready to start: the program, its argv and how its outcome is judged.
-enum class Watch { Started, HandOff, Elevation };
+enum class Watch {
+  Started,    // the program itself: once it runs, the launch is done
+  HandOff,    // the desktop opener, which hands the item on and ends
+  Printing,   // lp, which queues the job and ends
+  Elevation,  // pkexec, which asks for authorisation and then becomes the program
+};
 
 struct Command {
   std::string Program;
@@ -554,7 +559,7 @@ std::optional<Command> CommandFor(std::u16string_view verb, const Item& item, co
     if (isAddress || item.Kind == ItemKind::Folder) return std::nullopt;
     std::optional<std::string> lp = FindOnPath("lp");
     if (!lp) return std::nullopt;
-    return Command{*lp, {"lp", item.ForChild}, Watch::HandOff, std::nullopt};
+    return Command{*lp, {"lp", item.ForChild}, Watch::Printing, std::nullopt};
   }
   if (EqualsAsciiNoCase(verb, "runas")) {
     // pkexec without a program would start a root shell: only an executable file is elevated.
@@ -591,11 +596,10 @@ std::optional<std::string> CommandName(pid_t pid) {
 // Judges a started handler. Returns true when the launch stands; a child that ended is reaped.
 bool Watched(const Command& command, ChildProcess& child, Failure& failure) {
   if (command.How == Watch::Started) return true;
-  if (command.How == Watch::HandOff) {
+  if (command.How == Watch::HandOff || command.How == Watch::Printing) {
     if (WaitForExit(child, kHandOffGraceMs) != ReapResult::Exited) return true;
     if (WIFEXITED(child.Status) && WEXITSTATUS(child.Status) == 0) return true;
-    const bool isPrinter = command.Argv[0] == "lp";
-    if (isPrinter) {
+    if (command.How == Watch::Printing) {
       failure = {0, EIO};
     } else if (WIFEXITED(child.Status) && WEXITSTATUS(child.Status) == 2) {
       failure = {kSeErrFileNotFound, ENOENT};  // xdg-open: the item does not exist
@@ -712,7 +716,9 @@ class PosixShell final : public Shell {
 
   static bool Start(ShellExecuteInfo& info, const Command& command, const std::string& folder) {
     ChildProcess child;
-    const int error = Spawn(command.Program, command.Argv, folder, child);
+    // The child enters `folder` before it executes the program: a relative path would be
+    // read from there.
+    const int error = Spawn(AbsolutePath(command.Program), command.Argv, folder, child);
     if (error == ENOEXEC && command.OpenerTarget) {
       const std::optional<Command> opener = OpenerCommand(*command.OpenerTarget, false);
       if (!opener) return Fail(info, NoHandler());

@@ -44,12 +44,11 @@ using LocalPtr = std::unique_ptr<T, LocalFreeDeleter>;
 using CommandLineToArgvWFn = LPWSTR*(WINAPI*)(LPCWSTR, int*);
 using CharBuffFn = DWORD(WINAPI*)(LPWSTR, DWORD);
 
-// Case mapping through USER32 when it can be loaded, else through the kernel's locale
-// mapping (the same tables for the user's locale).
-std::u16string MapCase(std::u16string_view text, const char* user32Name, DWORD lcmapFlag) {
+// Case mapping through USER32 when it can be loaded (looked up once), else through the
+// kernel's locale mapping for the user's locale.
+std::u16string MapCase(std::u16string_view text, CharBuffFn map, DWORD lcmapFlag) {
   std::u16string out(text);
   if (out.empty()) return out;
-  const CharBuffFn map = win32::SystemFunction<CharBuffFn>(L"user32.dll", user32Name);
   if (map != nullptr) {
     // CharUpperBuffW works in place and counts in DWORD; texts here are far below 4 G units.
     map(reinterpret_cast<LPWSTR>(out.data()), static_cast<DWORD>(out.size()));
@@ -123,9 +122,15 @@ std::u16string_view OSShortName() { return u"Win"; }
 
 std::u16string_view OSName() { return u"Windows"; }
 
-std::u16string UpperCase(std::u16string_view text) { return MapCase(text, "CharUpperBuffW", LCMAP_UPPERCASE); }
+std::u16string UpperCase(std::u16string_view text) {
+  static const CharBuffFn upper = win32::SystemFunction<CharBuffFn>(L"user32.dll", "CharUpperBuffW");
+  return MapCase(text, upper, LCMAP_UPPERCASE);
+}
 
-std::u16string LowerCase(std::u16string_view text) { return MapCase(text, "CharLowerBuffW", LCMAP_LOWERCASE); }
+std::u16string LowerCase(std::u16string_view text) {
+  static const CharBuffFn lower = win32::SystemFunction<CharBuffFn>(L"user32.dll", "CharLowerBuffW");
+  return MapCase(text, lower, LCMAP_LOWERCASE);
+}
 
 char16_t DecimalSeparator() {
   static const char16_t separator = [] {

@@ -13,7 +13,8 @@ using GenericProc = void (*)();
 // The DLL stays loaded for the life of the process.
 GenericProc SystemProc(const wchar_t* library, const char* procName);
 
-// SystemProc cast to the function's own type, looked up once per call site.
+// SystemProc cast to the function's own type. Callers keep the result in a static when they
+// call it often.
 template <typename Fn>
 Fn SystemFunction(const wchar_t* library, const char* procName) {
   return reinterpret_cast<Fn>(SystemProc(library, procName));

@@ -42,6 +42,8 @@ struct Call {
   std::string WorkingDirectory = {};
   std::string IgnoredSignals = {};  // SigIgn of /proc/self/status, hex
   std::string BlockedSignals = {};  // SigBlk
+  std::string Pid = {};
+  std::string Session = {};
 };
 
 bool operator==(const Call& a, const Call& b) { return a.Handler == b.Handler && a.Argv == b.Argv; }
@@ -99,8 +101,9 @@ class ShellVerbTest : public ::testing::Test {
 
   // A handler script in the fake bin folder that records its call and exits with `status`
   // (after `sleepSeconds`, when given).
-  void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "") {
-    const fs::path path = bin_ / name;
+  void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "",
+                   const fs::path& folder = {}) {
+    const fs::path path = (folder.empty() ? bin_ : folder) / name;
     std::ofstream script(path);
     script << "#!/bin/sh\n"
            << "{ printf 'handler=%s\\n' '" << name << "'\n"
@@ -108,6 +111,7 @@ class ShellVerbTest : public ::testing::Test {
            << "  printf 'cwd=%s\\n' \"$(pwd)\"\n"
            << "  while read -r key value; do case \"$key\" in SigIgn:|SigBlk:) printf '%s%s\\n' \"$key\" \"$value\";; esac;"
            << " done < /proc/$$/status\n"
+           << "  read -r stat < /proc/$$/stat; set -- $stat; printf 'pid=%s\\nsid=%s\\n' \"$1\" \"$6\"\n"
            << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
     if (!sleepSeconds.empty()) script << "/bin/sleep " << sleepSeconds << "\n";
     script << "exit " << status << "\n";
@@ -132,6 +136,10 @@ class ShellVerbTest : public ::testing::Test {
         calls.back().IgnoredSignals = line.substr(7);
       } else if (line.rfind("SigBlk:", 0) == 0) {
         calls.back().BlockedSignals = line.substr(7);
+      } else if (line.rfind("pid=", 0) == 0) {
+        calls.back().Pid = line.substr(4);
+      } else if (line.rfind("sid=", 0) == 0) {
+        calls.back().Session = line.substr(4);
       }
     }
     return calls;
@@ -225,6 +233,21 @@ TEST_F(ShellVerbTest, RelativeNamesAreFoundInTheDirectoryAndGuardedAgainstOption
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Argv, std::vector<std::string>{"./-dash.txt"});
   EXPECT_TRUE(fs::equivalent(calls[0].WorkingDirectory, work_));
+
+  // A program found through a relative directory: the child enters the directory before it
+  // starts the program, so the program must not be named relative to this process.
+  FakeHandler("tool", 0, "", work_);
+  const fs::path saved = fs::current_path();
+  fs::current_path(root_);
+  ShellExecuteInfo program = Request("open", "tool", "x");
+  program.Directory = u"work";
+  const bool started = Launch(program);
+  fs::current_path(saved);
+  EXPECT_TRUE(started) << program.InstApp;
+  const std::vector<Call> after = Calls();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1], (Call{"tool", {"x"}}));
+  EXPECT_TRUE(fs::equivalent(after[1].WorkingDirectory, work_));
 }
 
 TEST_F(ShellVerbTest, QuotesAndEnvironmentReferencesInTheFileName) {
@@ -397,7 +420,7 @@ TEST_F(ShellVerbTest, AmbiguousParametersStartNothing) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(ShellVerbTest, ChildGetsDefaultSigpipeAndAnEmptySignalMask) {
+TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndAnEmptySignalMask) {
   FakeHandler("fake-tool");
   struct sigaction previous {};
   struct sigaction ignore {};
@@ -418,6 +441,9 @@ TEST_F(ShellVerbTest, ChildGetsDefaultSigpipeAndAnEmptySignalMask) {
   const unsigned long long ignored = std::stoull(calls[0].IgnoredSignals, nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << calls[0].IgnoredSignals;
   EXPECT_EQ(std::stoull(calls[0].BlockedSignals, nullptr, 16), 0u) << calls[0].BlockedSignals;
+  // A session of its own: closing this terminal does not end it.
+  EXPECT_EQ(calls[0].Session, calls[0].Pid);
+  EXPECT_NE(calls[0].Session, std::to_string(::getsid(0)));
 }
 
 std::size_t OpenDescriptorCount() {
