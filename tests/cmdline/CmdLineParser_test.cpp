@@ -947,6 +947,29 @@ TEST(CmdLineParserUsageTest, WidthEqualToLineLengthFallsBackTo90And30) {
   EXPECT_EQ(lines[1].find_first_not_of(u' '), 6u);
 }
 
+// Odd widths (zero, negative, narrower than the names) lay out without fault in every format.
+TEST(CmdLineParserUsageTest, OddWidths) {
+  TRKCmdLineParser p(u"t", {u"t"});
+  RegisterLauncherOptions(p);
+  for (TClpUsageFormat format : {Plain, OneColumn, TwoColumns}) {
+    p.SetUsageFormat(format);
+    for (std::int32_t lineLength : {-5, 0, 1, 5, 30, 110}) {
+      for (std::int32_t namesWidth : {-5, 0, 1, 30}) {
+        const std::u16string text = p.OptionsUsageStr(u"  ", u"", lineLength, u"  ", namesWidth);
+        ASSERT_FALSE(text.empty());
+        EXPECT_GT(text.back(), u' ') << lineLength << " " << namesWidth;
+        // Narrow lines break even inside the names; no character other than white space is lost.
+        std::u16string dense;
+        for (char16_t c : text) {
+          if (c > u' ') dense.push_back(c);
+        }
+        EXPECT_NE(dense.find(u"-hwnd,--window-handle=INTAhandle"), std::u16string::npos)
+            << lineLength << " " << namesWidth;
+      }
+    }
+  }
+}
+
 TEST(CmdLineParserUsageTest, ExtraInfoLines) {
   TRKCmdLineParser p(u"t", {u"t"});
   p.SetUsageFormat(Plain);
