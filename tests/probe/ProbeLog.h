@@ -11,16 +11,8 @@
 
 namespace probe {
 
-// The probe's path as this system writes it (backslashes on Windows).
-inline std::u16string ProbePath() {
-  std::u16string path = platform::FromUtf8(TOLVANE_PROBE_PATH);
-#ifdef _WIN32
-  for (char16_t& c : path) {
-    if (c == u'/') c = u'\\';
-  }
-#endif
-  return path;
-}
+// The probe's path as the test program sees it (under Wine: drive Z: with backslashes).
+inline std::u16string ProbePath() { return platform::FromUtf8(TOLVANE_PROBE_PATH); }
 
 struct Record {
   std::u16string WorkingDirectory;
