@@ -137,24 +137,24 @@ class ShellOperationTest : public LauncherTest {
   void SetUp() override {
     LauncherTest::SetUp();
     platform::SetStartupDataOverride(u"tolvane.exe x", {u"tolvane.exe", u"x"}, kExePath);
-    App = std::make_unique<TApp>();
-    App->Shell = &Shell;
-    App->Init();
+    Launcher = std::make_unique<TApp>();
+    Launcher->Shell = &Shell;
+    Launcher->Init();
     ExitCode = -7;  // so that every branch must set it
   }
   void TearDown() override {
-    App.reset();
+    Launcher.reset();
     LauncherTest::TearDown();
   }
-  std::unique_ptr<TApp> App;
+  std::unique_ptr<TApp> Launcher;
 };
 
 TEST_F(ShellOperationTest, RequestCarriesEveryField) {
-  App->AppParams.WindowHandle = -1;
-  App->AppParams.Operation = u"runas";
-  App->AppParams.FileName = u"\"C:\\my dir\\a.exe\"";
-  App->AppParams.ShowCmd = 7;
-  App->PerformShellOperation();
+  Launcher->AppParams.WindowHandle = -1;
+  Launcher->AppParams.Operation = u"runas";
+  Launcher->AppParams.FileName = u"\"C:\\my dir\\a.exe\"";
+  Launcher->AppParams.ShowCmd = 7;
+  Launcher->PerformShellOperation();
   ASSERT_EQ(Shell.ExecuteCalls, 1);
   const platform::ShellExecuteInfo& r = Shell.Request;
   // NOCLOSEPROCESS | NOASYNC | DOENVSUBST.
@@ -171,7 +171,7 @@ TEST_F(ShellOperationTest, RequestCarriesEveryField) {
 
 TEST_F(ShellOperationTest, SuccessWithoutWaitClosesTheHandle) {
   Shell.Process = kProcess;
-  App->PerformShellOperation();
+  Launcher->PerformShellOperation();
   EXPECT_TRUE(Shell.Waits.empty());
   EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess});
   EXPECT_EQ(ExitCode, 0);
@@ -199,10 +199,10 @@ TEST_F(ShellOperationTest, WaitsWithTheTimeOut) {
     Shell.Waits.clear();
     Shell.Closed.clear();
     Shell.Process = kProcess;
-    App->AppParams.WaitFor = c.WaitFor;
-    App->AppParams.WaitTime = c.WaitTime;
+    Launcher->AppParams.WaitFor = c.WaitFor;
+    Launcher->AppParams.WaitTime = c.WaitTime;
     ExitCode = -7;
-    App->PerformShellOperation();
+    Launcher->PerformShellOperation();
     ASSERT_EQ(Shell.Waits.size(), 1u) << c.WaitTime;
     EXPECT_EQ(Shell.Waits[0].Kind, c.Kind) << c.WaitTime;
     EXPECT_EQ(Shell.Waits[0].Process, kProcess);
@@ -213,8 +213,8 @@ TEST_F(ShellOperationTest, WaitsWithTheTimeOut) {
 }
 
 TEST_F(ShellOperationTest, NullHandleIsNeitherWaitedOnNorClosed) {
-  App->AppParams.WaitFor = wfFinish;
-  App->PerformShellOperation();
+  Launcher->AppParams.WaitFor = wfFinish;
+  Launcher->PerformShellOperation();
   EXPECT_TRUE(Shell.Waits.empty());
   EXPECT_TRUE(Shell.Closed.empty());
   EXPECT_EQ(ExitCode, 0);
@@ -245,7 +245,7 @@ TEST_F(ShellOperationTest, FailureBranches) {
     Shell.InstApp = c.InstApp;
     Shell.LastErrorCode = c.LastError;
     ExitCode = -7;
-    App->PerformShellOperation();
+    Launcher->PerformShellOperation();
     EXPECT_EQ(Output(), c.Message) << c.InstApp;
     EXPECT_EQ(ExitCode, c.ExitCode) << c.InstApp;
   }
@@ -255,7 +255,7 @@ TEST_F(ShellOperationTest, FailureMessageInErrorColours) {
   InstallConsoleDevice(&Console, true, 0x07);
   Shell.Succeed = false;
   Shell.InstApp = 2;
-  App->PerformShellOperation();
+  Launcher->PerformShellOperation();
   // White on dark red, reset before the line break.
   EXPECT_EQ(Output(), "[0F][4F]ShellExecute error no. 2: File not found[07]\r\n");
 }
@@ -264,13 +264,13 @@ TEST_F(ShellOperationTest, HandleOfAFailedCallIsClosedToo) {
   Shell.Succeed = false;
   Shell.InstApp = 2;
   Shell.Process = kProcess;
-  App->PerformShellOperation();
+  Launcher->PerformShellOperation();
   EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess});
 }
 
 TEST_F(ShellOperationTest, NothingOnceTerminated) {
-  App->Terminate();
-  App->PerformShellOperation();
+  Launcher->Terminate();
+  Launcher->PerformShellOperation();
   EXPECT_EQ(Shell.ExecuteCalls, 0);
   EXPECT_EQ(ExitCode, -7);
   EXPECT_EQ(Output(), "");
