@@ -129,6 +129,9 @@ struct ShellExecuteInfo {
   std::u16string Parameters;
   std::u16string Directory;
   std::int32_t Show = 1;            // SW_ show command
+  // POSIX only: the caller will wait for the started process. Such a child stays in the
+  // terminal's session (Ctrl-C reaches it); one not waited for gets a session of its own.
+  bool WillWait = false;
   std::intptr_t InstApp = 0;        // out: > 32 on success, else the shell's SE_ERR_ code
   ProcessHandle Process = nullptr;  // out: the started process, with SEE_MASK_NOCLOSEPROCESS
 };

@@ -29,7 +29,9 @@
 //     (ECANCELED / EACCES), as the elevation prompt's answer is on Windows.
 //
 // Started processes:
-//   - run in a session of their own (setsid), so that closing the terminal does not end them;
+//   - run in a session of their own (setsid) unless the caller will wait for them, so that
+//     closing the terminal does not end them; a waited child stays in the terminal's session,
+//     so that Ctrl-C reaches it as well as the waiting launcher;
 //   - get the default action for SIGPIPE back (the launcher ignores it) and an empty signal
 //     mask; they inherit no descriptor of the layer's own (all are opened close-on-exec);
 //   - are never left as zombies: a waited child is reaped by the wait, and a child that is
@@ -390,7 +392,7 @@ bool CheckDirectory(const std::string& directory, Failure& failure) {
 // Starts `program` (an absolute path, never looked up) with `argv` in `directory` (empty:
 // this process's own). Returns the error number of a failed start.
 int Spawn(const std::string& program, const std::vector<std::string>& argv, const std::string& directory,
-          ChildProcess& child) {
+          bool ownSession, ChildProcess& child) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_t actions;
   if (int e = posix_spawnattr_init(&attributes); e != 0) return e;
@@ -404,12 +406,14 @@ int Spawn(const std::string& program, const std::vector<std::string>& argv, cons
   sigset_t mask;
   sigemptyset(&mask);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (ownSession) {
 #if defined(POSIX_SPAWN_SETSID)
-  flags |= POSIX_SPAWN_SETSID;
+    flags |= POSIX_SPAWN_SETSID;
 #else
-  flags |= POSIX_SPAWN_SETPGROUP;
-  posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
 #endif
+  }
   int error = posix_spawnattr_setflags(&attributes, flags);
   if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &mask);
@@ -718,7 +722,7 @@ class PosixShell final : public Shell {
     ChildProcess child;
     // The child enters `folder` before it executes the program: a relative path would be
     // read from there.
-    const int error = Spawn(AbsolutePath(command.Program), command.Argv, folder, child);
+    const int error = Spawn(AbsolutePath(command.Program), command.Argv, folder, !info.WillWait, child);
     if (error == ENOEXEC && command.OpenerTarget) {
       const std::optional<Command> opener = OpenerCommand(*command.OpenerTarget, false);
       if (!opener) return Fail(info, NoHandler());

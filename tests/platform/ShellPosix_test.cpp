@@ -446,6 +446,17 @@ TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndAnEmptySignal
   EXPECT_NE(calls[0].Session, std::to_string(::getsid(0)));
 }
 
+TEST_F(ShellVerbTest, WaitedChildStaysInTheTerminalsSession) {
+  // Ctrl-C in the terminal must reach a program the launcher waits for, not only the launcher.
+  FakeHandler("fake-tool");
+  ShellExecuteInfo info = Request("open", "fake-tool");
+  info.WillWait = true;
+  ASSERT_TRUE(Launch(info));
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Session, std::to_string(::getsid(0)));
+}
+
 std::size_t OpenDescriptorCount() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
