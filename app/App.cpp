@@ -473,6 +473,9 @@ void TApp::PerformShellOperation() {
   info.Parameters = AppParams.Parameters;
   info.Directory = AppParams.Directory;
   info.Show = AppParams.ShowCmd;
+  // Only a wait for the end keeps the child with this process (POSIX keeps it in the
+  // terminal's session then); an idle wait returns at once where the system has no such state.
+  info.WillWait = AppParams.WaitFor == wfFinish;
 
   const bool ok = Shell->Execute(info);
   // A null handle (the shell handed the item to a running program) is neither waited on nor
