@@ -19,12 +19,17 @@ bool ContainsColorMarkup(std::u16string_view text) {
 // - up to the first "</color>" is the body, reported with those colours; without a closing tag
 //   nothing is reported now and the text after ">" is read again as ordinary text.
 // Tags do not nest: an inner "<color=" is part of the body of the outer one.
+//
+// The rest only ever loses characters at its front, so once no "</color>" is left in it none
+// will be found later either. Remembering that keeps a text full of unclosed tags linear;
+// searching to the end again after every such tag takes quadratic time.
 void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
   if (!ContainsColorMarkup(text)) {
     if (!text.empty()) sink.Text(text);
     return;
   }
   std::u16string_view rest = text;
+  bool closeTagLeft = true;
   for (;;) {
     const std::size_t open = rest.find(kOpenTag);
     if (open == std::u16string_view::npos) {
@@ -44,8 +49,9 @@ void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
     ParseColorSpec(rest.substr(0, specEnd), fg, bg);
     rest.remove_prefix(specEnd + 1);
 
-    const std::size_t close = rest.find(kCloseTag);
-    if (close != std::u16string_view::npos) {
+    const std::size_t close = closeTagLeft ? rest.find(kCloseTag) : std::u16string_view::npos;
+    closeTagLeft = close != std::u16string_view::npos;
+    if (closeTagLeft) {
       sink.Colored(fg, bg, rest.substr(0, close));
       rest.remove_prefix(close + kCloseTag.size());
     }

@@ -268,6 +268,18 @@ TEST_F(ConsoleTest, LongAndOddTexts) {
   EXPECT_EQ(Device.AttributeCalls, 20000 * 2 + 1);
   EXPECT_EQ(StripAttributes(written).size(), 40000u);
 
+  // Many opening tags and no closing tag anywhere after them: each tag is dropped and the text
+  // around it kept. (Looking for "</color>" to the end again after every tag took quadratic
+  // time: half a second for a 32,767-unit text, many seconds for this one.)
+  Device.Log.clear();
+  std::u16string unclosed;
+  while (unclosed.size() < (1u << 18)) unclosed += u"x<color=red>";
+  WriteColoredText(unclosed);
+  EXPECT_EQ(Device.Log, std::u16string(unclosed.size() / 12, u'x') + u"[07]");
+  StripSink strip;
+  ReadColorMarkup(unclosed, strip);
+  EXPECT_EQ(strip.Out, std::u16string(unclosed.size() / 12, u'x'));
+
   // Surrogate pairs and unpaired halves pass through untouched.
   Device.Log.clear();
   WriteColoredText(u"<color=red>\U0001F600</color>\xD800");
