@@ -130,6 +130,7 @@ g++ -O2 -static -o "$ANCHORS/hello_cxx_static" "$HERE/hello_cxx.cpp"
 if [ "$WITH_WINE" = 1 ]; then
   x86_64-w64-mingw32-gcc -O2 -o "$ANCHORS/hello.exe" "$HERE/hello.c"
   x86_64-w64-mingw32-gcc -O2 -o "$ANCHORS/shellexec_wait.exe" "$HERE/shellexec_wait.c" -lshell32
+  x86_64-w64-mingw32-gcc -O2 -DWITH_COM -o "$ANCHORS/shellexec_wait_com.exe" "$HERE/shellexec_wait.c" -lshell32 -lole32
 fi
 # A program that leaves a mark when it runs: proves that a launch-and-wait started it and
 # returned only after it ended.
@@ -158,8 +159,13 @@ rounds() {
     else
       for (( i = ${#names[@]} - 1; i >= 0; i-- )); do args+=(-n "${names[i]}" "${commands[i]}"); done
     fi
+    # A run that fails (a command that exits non-zero once, as Wine now and then does while it
+    # settles) is tried once more before the comparison is given up.
     "${PIN[@]}" hyperfine -N --style none --warmup "${HF_WARMUP:-3}" --runs "${HF_RUNS:-$RUNS}" \
-      ${HF_OPTS:-} --export-json "$RAW/$id-$r.json" "${args[@]}" >/dev/null 2>>"$RAW/hyperfine.log"
+      ${HF_OPTS:-} --export-json "$RAW/$id-$r.json" "${args[@]}" >/dev/null 2>>"$RAW/hyperfine.log" \
+    || "${PIN[@]}" hyperfine -N --style none --warmup "${HF_WARMUP:-3}" --runs "${HF_RUNS:-$RUNS}" \
+      ${HF_OPTS:-} --export-json "$RAW/$id-$r.json" "${args[@]}" >/dev/null 2>>"$RAW/hyperfine.log" \
+    || { echo "round $r of $id failed twice, see $RAW/hyperfine.log" >&2; return 1; }
   done
 }
 
@@ -167,7 +173,10 @@ rounds() {
 timed() {
   local figure="$1" anchor="$2" target="$3" id="$4" a="$5" b="$6"
   say "$figure  vs  $anchor"
-  rounds "$id" "A=$a" "B=$b"
+  if ! rounds "$id" "A=$a" "B=$b"; then
+    add_row "$figure" "$anchor" "n/a" "a command failed, see $RAW/hyperfine.log" "<= ${target}x" "not measured"
+    return 0
+  fi
   local ratio lo hi ma mb
   read -r ratio lo hi ma mb < <(python3 "$STATS" ratio A B "$RAW/$id"-*.json)
   add_row "$figure" "$anchor" "$(printf '%.2fx' "$ratio")" "$(printf '%.2f-%.2f (%.3f / %.3f ms)' "$lo" "$hi" "$ma" "$mb")" \
@@ -298,9 +307,10 @@ if [ "$PARSE_DONE" = 0 ] && [ "$LAUNCHER_OK" = 1 ]; then
     us="-"
     if [ "$n" -ge 1000 ]; then
       extra="$(parse_args "$n")"
-      rounds "parse-$n" "TN=$TOLVANE --version$extra" "T0=$TOLVANE --version" \
-        "HN=$ANCHORS/hello$extra" "H0=$ANCHORS/hello"
-      read -r us _ < <(python3 "$STATS" perarg "$n" "$RAW/parse-$n"-*.json)
+      if rounds "parse-$n" "TN=$TOLVANE --version$extra" "T0=$TOLVANE --version" \
+           "HN=$ANCHORS/hello$extra" "H0=$ANCHORS/hello"; then
+        read -r us _ < <(python3 "$STATS" perarg "$n" "$RAW/parse-$n"-*.json)
+      fi
     fi
     echo "$n $us $ir_per_arg"
     echo "$n $us $ir_per_arg instructions/arg" >>"$RAW/parse-binary.txt"
@@ -371,6 +381,14 @@ if [ "$WITH_WINE" = 1 ]; then
   if [ "$EXE_OK" = 1 ] && "$WINE" "$TOLVANE_EXE" cmd.exe -p "/c exit 0" -w >/dev/null 2>&1; then
     HF_RUNS=$WINE_RUNS timed "wine: tolvane.exe cmd.exe -p \"/c exit 0\" -w" "ShellExecuteExW + wait caller" 1.10 \
       wine-launch "$WINE $TOLVANE_EXE cmd.exe -p '/c exit 0' -w" "$WINE $ANCHORS/shellexec_wait.exe cmd.exe '/c exit 0'"
+    # What initialising COM before the call (as the shell asks) adds to the anchor.
+    if HF_RUNS=$WINE_RUNS rounds wine-com "T=$WINE $TOLVANE_EXE cmd.exe -p '/c exit 0' -w" \
+         "C=$WINE $ANCHORS/shellexec_wait_com.exe cmd.exe '/c exit 0'" \
+         "A=$WINE $ANCHORS/shellexec_wait.exe cmd.exe '/c exit 0'"; then
+      read -r r_ta _ < <(python3 "$STATS" ratio T C "$RAW"/wine-com-*.json)
+      read -r r_ca _ < <(python3 "$STATS" ratio C A "$RAW"/wine-com-*.json)
+      note "wine launch: the anchor with COM initialised first is $(printf '%.2fx' "$r_ca") of the bare anchor; tolvane.exe is $(printf '%.2fx' "$r_ta") of the anchor with COM"
+    fi
   else
     skip_row "wine: tolvane.exe cmd.exe -p \"/c exit 0\" -w" "ShellExecuteExW + wait caller" "<= 1.10x" \
       "${EXE_WHY:-the launch through tolvane.exe failed under Wine}"
@@ -387,7 +405,7 @@ fi
 
 peer_group() {  # ID JOB ANCHOR_NAME NAME=COMMAND... (the anchor among them)
   local id="$1" job="$2" anchor="$3"; shift 3
-  rounds "$id" "$@"
+  rounds "$id" "$@" || { note "peers ($job): a command failed, see $RAW/hyperfine.log"; return 0; }
   local pair name median ratio
   for pair in "$@"; do
     name="${pair%%=*}"
@@ -440,10 +458,11 @@ fi
 # Build facts: what the figures rest on.
 
 say "build facts"
-HF_RUNS=$RUNS rounds runtime "C++ shared=$ANCHORS/hello_cxx_shared" "C++ static=$ANCHORS/hello_cxx_static" "C=$ANCHORS/hello"
-read -r r_shared _ < <(python3 "$STATS" ratio "C++ shared" C "$RAW"/runtime-*.json)
-read -r r_static _ < <(python3 "$STATS" ratio "C++ static" C "$RAW"/runtime-*.json)
-note "the C++ runtime alone (an iostream hello against the static C hello): $(printf '%.2fx' "$r_shared") with libstdc++ as a shared library, $(printf '%.2fx' "$r_static") fully static"
+if rounds runtime "C++ shared=$ANCHORS/hello_cxx_shared" "C++ static=$ANCHORS/hello_cxx_static" "C=$ANCHORS/hello"; then
+  read -r r_shared _ < <(python3 "$STATS" ratio "C++ shared" C "$RAW"/runtime-*.json)
+  read -r r_static _ < <(python3 "$STATS" ratio "C++ static" C "$RAW"/runtime-*.json)
+  note "the C++ runtime alone (an iostream hello against the static C hello): $(printf '%.2fx' "$r_shared") with libstdc++ as a shared library, $(printf '%.2fx' "$r_static") fully static"
+fi
 if [ -x "$TOLVANE" ]; then
   needed=$(readelf -d "$TOLVANE" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ' -)
   note "tolvane (native) needs: ${needed:-nothing (static)}; $(file -b "$TOLVANE" | cut -d, -f1-2)"
@@ -455,11 +474,27 @@ if [ -x "$TOLVANE" ]; then
     note "instructions (valgrind): tolvane --version $ir_t, static C hello $ir_h; heap of tolvane --version: $heap"
   fi
 fi
+if [ "$LAUNCHER_OK" = 1 ] && command -v strace >/dev/null 2>&1; then
+  strace -f -o "$RAW/strace-version.txt" "$TOLVANE" --version >/dev/null 2>&1 || true
+  strace -f -o "$RAW/strace-help.txt" "$TOLVANE" --help >/dev/null 2>&1 || true
+  opened=$(sed -n 's/.*open\(at\)\{0,1\}(\(AT_FDCWD, \)\{0,1\}"\([^"]*\)".*/\3/p' "$RAW/strace-version.txt" \
+    | grep -v -e '^/etc/ld\.so' -e '\.so[.0-9]*$' | sort -u | paste -sd ' ' -)
+  note "files tolvane --version opens (beyond the loader's): ${opened:-none}"
+  note "write calls: $(grep -c '^[0-9]* *write(1,' "$RAW/strace-version.txt") for tolvane --version, $(grep -c '^[0-9]* *write(1,' "$RAW/strace-help.txt") for tolvane --help ($("$TOLVANE" --help | wc -c) bytes) into /dev/null"
+fi
 if [ "$WITH_WINE" = 1 ] && [ -f "$TOLVANE_EXE" ]; then
   dlls=$(x86_64-w64-mingw32-objdump -p "$TOLVANE_EXE" | sed -n 's/.*DLL Name: //p' | paste -sd ' ' -)
   note "tolvane.exe imports at load time: $dlls"
   case "$(echo "$dlls" | tr '[:lower:]' '[:upper:]')" in
     *USER32*|*SHELL32*) note "tolvane.exe imports USER32 or SHELL32 statically: every run, --version included, pays for loading them" ;;
+  esac
+  loaded=$(WINEDEBUG=+loaddll "$WINE" "$TOLVANE_EXE" --version 2>&1 >/dev/null \
+    | sed -n 's/.*Loaded L"\([^"]*\)".*/\1/p' | sed 's/.*\\//' | paste -sd ' ' -)
+  loaded_hello=$(WINEDEBUG=+loaddll "$WINE" "$ANCHORS/hello.exe" 2>&1 >/dev/null \
+    | sed -n 's/.*Loaded L"\([^"]*\)".*/\1/p' | sed 's/.*\\//' | paste -sd ' ' -)
+  note "DLLs loaded by tolvane.exe --version under Wine: $loaded (hello.exe: $loaded_hello)"
+  case "$(echo "$loaded" | tr '[:lower:]' '[:upper:]')" in
+    *USER32*|*SHELL32*) note "tolvane.exe --version loads USER32 or SHELL32 at run time although it launches nothing" ;;
   esac
 fi
 
