@@ -38,6 +38,38 @@ class RecordingConsole : public ConsoleDevice {
   std::uint32_t GetOutputCodePage() override { return 65001; }
   bool SetOutputCodePage(std::uint32_t) override { return true; }
 
+  // The texts written in colours other than the defaults (0x07), as "XX:text" in order.
+  std::vector<std::string> ColouredRuns() const {
+    std::vector<std::string> runs;
+    std::uint16_t attributes = 0x07;
+    std::u16string text;
+    const auto close = [&] {
+      if (attributes != 0x07 && !text.empty()) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%02X:", static_cast<unsigned>(attributes));
+        runs.push_back(buf + platform::ToUtf8(text));
+      }
+      text.clear();
+    };
+    const auto isHex = [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+    };
+    for (std::size_t i = 0; i < Out.size(); ++i) {
+      // An attribute change as SetAttributes recorded it: "[XX]".
+      if (Out[i] == u'[' && i + 3 < Out.size() && Out[i + 3] == u']' && isHex(Out[i + 1]) &&
+          isHex(Out[i + 2])) {
+        close();
+        attributes = static_cast<std::uint16_t>(
+            std::stoi(platform::ToUtf8(Out.substr(i + 1, 2)), nullptr, 16));
+        i += 3;
+      } else {
+        text += Out[i];
+      }
+    }
+    close();
+    return runs;
+  }
+
   std::u16string Out;
   std::u16string Pending;
   bool FailNextFlush = false;
@@ -345,6 +377,49 @@ TEST_F(LauncherTest, HelpForms) {
   // The hidden options are not listed.
   EXPECT_EQ(noArgument.find("dev-info"), std::string::npos);
   EXPECT_EQ(noArgument.find("-?"), std::string::npos);
+}
+
+TEST_F(LauncherTest, HelpWordsInTheirColours) {
+  // Yellow 0x0E, cyan 0x0B, dark yellow 0x06, lime 0x0A, light blue 0x09 on the default
+  // background; the rest of the help in the default colours.
+  InstallConsoleDevice(&Console, true, 0x07);
+  EXPECT_EQ(RunMain(u""), 0);
+  std::vector<std::string> expected = {
+      // The usage line.
+      "0E:FILE", "0B:Operation", "06:ShowCommand", "0A:finish", "0A:idle",
+      // The help of -o, -p, -s and -w.
+      "0B:open", "0E:FILE", "06:SW_SHOWNORMAL", "0A:finish", "0A:idle",
+      // The extra information.
+      "0E:FILE", "0B:open", "0B:edit", "0B:explore", "0B:find", "0B:print", "0B:runas",
+      "0B:properties",
+      "09:https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew",
+      "09:https://learn.microsoft.com/en-us/windows/win32/api/shellapi/"
+      "ns-shellapi-shellexecuteinfow"};
+  for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
+    TShowCmd showCmd;
+    GetShowCmd(showCmd, value);
+    for (const std::u16string& name : showCmd.Names) expected.push_back("06:" + U8(name));
+  }
+  for (const char* run :
+       {"09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
+        "nf-winuser-showwindow#parameters",
+        "0A:finish", "0A:idle",
+        "09:https://learn.microsoft.com/en-us/windows/win32/api/synchapi/"
+        "nf-synchapi-waitforsingleobject",
+        "09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
+        "nf-winuser-waitforinputidle"}) {
+    expected.push_back(run);
+  }
+  EXPECT_EQ(Console.ColouredRuns(), expected);
+
+  // The hint after a parse error: the command in white on black (0x0F), the rest plain.
+  EXPECT_EQ(RunMain(u"-x"), 2);
+  const std::vector<std::string> runs = Console.ColouredRuns();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back(), "0F:tolvane --help");
+  EXPECT_NE(Console.Out.find(u"\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
+            std::u16string::npos)
+      << Output();
 }
 
 TEST_F(LauncherTest, VersionShowsOnlyTheBanner) {
