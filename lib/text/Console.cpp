@@ -136,6 +136,15 @@ ConsoleState& Console() {
   return state;
 }
 
+namespace {
+
+// Reads the console state while the process starts. Read on first use instead, a launch that
+// writes nothing would save the output code page only when the application restores it at the
+// end, after a program it waited for may have changed it, and the change would stay.
+[[maybe_unused]] const bool kConsoleReadAtStartup = (Console(), true);
+
+}  // namespace
+
 ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes) {
   ConsoleState& state = Console();
   const ConsoleState previous = state;

@@ -31,8 +31,9 @@ class ConsoleDevice {
   virtual bool SetOutputCodePage(std::uint32_t codePage) = 0;
 };
 
-// The console state, one per process, read from the device when it is first needed (before the
-// program writes anything).
+// The console state, one per process, read from the real console once at start-up, before main
+// runs (and in any case before the first use), so that the saved output code page is the one the
+// process started with even when nothing is written before a started program changes it.
 struct ConsoleState {
   ConsoleDevice* Device = nullptr;
   bool Present = false;
