@@ -1,0 +1,259 @@
+// The launcher's whole run - option registration, Parse, option processing and the launch -
+// through the main block, with a fake shell and a recording console.
+//
+// Input: a flag byte (bits 0-2: how the fake shell answers, see kShellModes; bit 3: a console is
+// present), then the command line after the program path.
+//
+// Properties:
+// - the exit status is one of the documented ones: 0, 1, 2 for parse errors, or the shell's or
+//   the system's error number;
+// - the output is one of the documented texts: an information display (help, banner, licence,
+//   build information, none for the web pages), the parse errors with the short usage, one
+//   invalid-value message, the top-level error report of a time-out too large, or the launch's
+//   outcome - each possibly after the warning about "-t" without "-w";
+// - the shell is asked at most once, only when no message ended the run, with the one free
+//   argument as the file; a process handle it returns is closed exactly once, and waited on at
+//   most once;
+// - parse errors end the run with 2 exactly when the parser reports errors and no build
+//   information was asked for.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/LauncherOptions.h"
+#include "lib/cmdline/CmdLineParser.h"
+#include "lib/text/Console.h"
+#include "lib/text/Strings.h"
+#include "platform/Platform.h"
+
+namespace {
+
+constexpr std::u16string_view kProgram = u"tolvane.exe";
+constexpr std::uint32_t kSystemError = 1223;
+constexpr std::intptr_t kShellError = 31;
+int gProcessObject = 0;
+
+struct ShellMode {
+  bool Succeed;
+  bool ReturnsProcess;
+  std::intptr_t InstApp;
+  std::uint32_t LastError;
+  std::int32_t ExitCode;  // of a launch in this mode
+};
+constexpr ShellMode kShellModes[] = {
+    {true, true, 42, 0, 0},
+    {true, false, 42, 0, 0},
+    {false, false, kShellError, 0, static_cast<std::int32_t>(kShellError)},
+    {false, false, 42, kSystemError, static_cast<std::int32_t>(kSystemError)},
+    {false, false, 42, 0, 1},
+};
+
+class TextDevice final : public ConsoleDevice {
+ public:
+  void Write(std::u16string_view text) override { Pending += text; }
+  void Flush() override {
+    Out += Pending;
+    Pending.clear();
+  }
+  void SetAttributes(std::uint16_t, std::uint16_t) override {}
+  std::uint32_t GetOutputCodePage() override { return 65001; }
+  bool SetOutputCodePage(std::uint32_t) override { return true; }
+  std::u16string Out;
+  std::u16string Pending;
+};
+
+class FakeShell final : public platform::Shell {
+ public:
+  explicit FakeShell(const ShellMode& mode) : Mode(mode) {}
+  bool Execute(platform::ShellExecuteInfo& info) override {
+    ++ExecuteCalls;
+    File = info.File;
+    info.InstApp = Mode.InstApp;
+    info.Process = Mode.ReturnsProcess ? &gProcessObject : nullptr;
+    return Mode.Succeed;
+  }
+  std::uint32_t WaitForProcess(platform::ProcessHandle process, std::uint32_t) override {
+    ++Waits;
+    WaitedOnOther |= process != &gProcessObject;
+    return 0;
+  }
+  std::uint32_t WaitForInputIdle(platform::ProcessHandle process, std::uint32_t) override {
+    ++Waits;
+    WaitedOnOther |= process != &gProcessObject;
+    return 0;
+  }
+  bool CloseProcess(platform::ProcessHandle process) override {
+    ++Closes;
+    WaitedOnOther |= process != &gProcessObject;
+    return true;
+  }
+  std::uint32_t LastError() override { return Mode.LastError; }
+  std::u16string ErrorText(std::uint32_t) override { return u"system text"; }
+  std::intptr_t Open(std::u16string_view) override {
+    ++Opens;
+    return 42;
+  }
+
+  ShellMode Mode;
+  int ExecuteCalls = 0;
+  int Waits = 0;
+  int Closes = 0;
+  int Opens = 0;
+  bool WaitedOnOther = false;
+  std::u16string File;
+};
+
+struct Outcome {
+  std::int32_t ExitCode = 0;
+  std::u16string Out;
+  FakeShell Shell{kShellModes[0]};
+};
+
+Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool present) {
+  std::u16string raw(kProgram);
+  if (!arguments.empty()) raw += u" " + std::u16string(arguments);
+  platform::SetStartupDataOverride(raw, SplitCommandLine(raw), std::u16string(kProgram));
+  platform::SetLastErrorCode(0);
+  Outcome outcome;
+  outcome.Shell.Mode = mode;
+  TextDevice device;
+  const ConsoleState saved = InstallConsoleDevice(&device, present, 0x07);
+  outcome.ExitCode = RunApplication(&outcome.Shell);
+  RestoreConsoleState(saved);
+  platform::ClearStartupDataOverride();
+  outcome.Out = device.Out + device.Pending;
+  return outcome;
+}
+
+// What DisplayError and DisplayWarning write: each line of the message and a line break.
+std::u16string Lines(std::u16string_view message) {
+  TStringArray lines;
+  SplitStrToArray(message, lines, u"\r\n");
+  std::u16string out;
+  for (const std::u16string& line : lines) out += line + u"\r\n";
+  return out;
+}
+
+bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The displays that do not depend on the command line, taken once from runs of the program.
+struct Displays {
+  std::vector<std::u16string> Information;  // help, banner, licence, build info, web pages
+  std::u16string ShortUsage;                // what follows the parse errors
+};
+
+const Displays& Reference() {
+  static const Displays displays = [] {
+    Displays d;
+    const ShellMode& quiet = kShellModes[1];
+    for (const char16_t* args : {u"", u"-V", u"--license", u"--dev-info", u"--home", u"--source"}) {
+      const Outcome o = Run(args, quiet, false);
+      if (o.ExitCode != 0 || o.Shell.ExecuteCalls != 0) {
+        FuzzFail("the information display for " + Show(args) + " did not end with 0");
+      }
+      d.Information.push_back(o.Out);
+    }
+    const Outcome bad = Run(u"-x", quiet, false);
+    const std::u16string error = u"x - Unregistered option  (Position: 1)\r\n";
+    if (bad.ExitCode != 2 || !StartsWith(bad.Out, error)) {
+      FuzzFail("an unregistered option gave " + Show(bad.Out) + " and " + std::to_string(bad.ExitCode));
+    }
+    d.ShortUsage = bad.Out.substr(error.size());
+    return d;
+  }();
+  return displays;
+}
+
+// One of the messages that end a run with 1 before the launch.
+bool IsInvalidValueMessage(std::u16string_view rest) {
+  if (rest == Lines(u"Invalid value for the -s option!") ||
+      rest == Lines(u"File name/URL not specified!") ||
+      rest == Lines(u"Only one file name/URL was expected!") ||
+      rest == u"EInvalidFloatOperation: Invalid floating point operation\r\n" ||
+      rest == u"EFloatOverflow: Floating point overflow\r\n") {
+    return true;
+  }
+  if (StartsWith(rest, u"Invalid value for the -w option: ") &&
+      EndsWith(rest, u"\r\nExpected: finish OR idle\r\n")) {
+    return true;
+  }
+  if (StartsWith(rest, u"Invalid value for the -t option: ") &&
+      EndsWith(rest, u"\r\nCannot convert specified value to time.\r\n")) {
+    return true;
+  }
+  return StartsWith(rest, u"Invalid value for the -hwnd option!\r\n\"") &&
+         EndsWith(rest, u"\" is not a valid integer value!\r\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::uint8_t flags = input.TakeByte();
+  const std::u16string arguments = input.TakeRestAsText();
+  const ShellMode& mode = kShellModes[(flags & 7) % std::size(kShellModes)];
+  const bool present = (flags & 8) != 0;
+
+  const Displays& reference = Reference();
+  const Outcome o = Run(arguments, mode, present);
+  const FakeShell& shell = o.Shell;
+  const std::string what = "arguments " + Show(arguments) + ", shell mode " + std::to_string(flags & 7) +
+                           ": exit " + std::to_string(o.ExitCode) + ", output\n" + Show(o.Out);
+
+  // The same command line through a parser of our own, for the errors and the free argument.
+  std::u16string raw(kProgram);
+  if (!arguments.empty()) raw += u" " + arguments;
+  TRKCmdLineParser parser(raw, SplitCommandLine(raw));
+  RegisterFuzzLauncherOptions(parser);
+  parser.Parse();
+  const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
+
+  FUZZ_CHECK(shell.ExecuteCalls <= 1 && shell.Waits <= 1 && !shell.WaitedOnOther, what);
+  FUZZ_CHECK(shell.Closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),
+             "process handle closed " + std::to_string(shell.Closes) + " times: " + what);
+  FUZZ_CHECK(shell.Waits == 0 || (shell.ExecuteCalls == 1 && mode.Succeed && mode.ReturnsProcess),
+             "waited without a started process: " + what);
+  if (parseErrors) {
+    FUZZ_CHECK(o.ExitCode == 2 && shell.ExecuteCalls == 0 &&
+                   o.Out == parser.ErrorsStr() + u"\r\n" + reference.ShortUsage,
+               "parse errors not reported as such: " + what);
+    return 0;
+  }
+  if (shell.ExecuteCalls == 0 && o.ExitCode == 0) {
+    bool information = false;
+    for (const std::u16string& display : reference.Information) information |= o.Out == display;
+    FUZZ_CHECK(information, "exit 0 without a launch, and no information display: " + what);
+    FUZZ_CHECK(shell.Opens <= 1, what);
+    return 0;
+  }
+  FUZZ_CHECK(shell.Opens == 0, "a web page opened: " + what);
+
+  // After the -t warning, if any: the launch's outcome, or an invalid value.
+  std::u16string_view rest = o.Out;
+  const std::u16string warning =
+      Lines(u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not specified.");
+  if (StartsWith(rest, warning)) rest.remove_prefix(warning.size());
+  if (shell.ExecuteCalls == 1) {
+    FUZZ_CHECK(parser.UnknownParamCount() == 1 && shell.File == parser.GetUnknownParam(0).Param,
+               "launched " + Show(shell.File) + ": " + what);
+    std::u16string expected;
+    if (mode.ExitCode == kShellError) {
+      FUZZ_CHECK(StartsWith(rest, u"ShellExecute error no. 31: "), "shell error message: " + what);
+      expected = rest;
+    } else if (mode.ExitCode == static_cast<std::int32_t>(kSystemError)) {
+      expected = Lines(u"OS Error No. 1223: system text");
+    }
+    FUZZ_CHECK(o.ExitCode == mode.ExitCode && rest == expected, "launch outcome: " + what);
+  } else {
+    FUZZ_CHECK(o.ExitCode == 1 && IsInvalidValueMessage(rest), "undocumented outcome: " + what);
+  }
+  return 0;
+}

@@ -1,0 +1,196 @@
+// The POSIX port's text rules: %NAME% expansion, the splitting of a started program's
+// parameters, and the raw command line built from argv.
+//
+// Input: the text (no parameter bytes). It is expanded and split as it is; cut at U+0000 it
+// also serves as an argument list.
+//
+// Properties:
+// - expansion with no known name, or with every name standing for itself ("%NAME%"), changes
+//   nothing; with values that themselves hold references, the names looked up are all non-empty,
+//   free of "%" and written as %NAME% in the text itself (an inserted value is never scanned
+//   again), and the result grows by exactly what the values add;
+// - a parameter text that ends inside a quoted run gives nothing; one without quotes and
+//   backslashes splits at blanks and tabs; an argument list quoted the standard way splits back
+//   into the same list;
+// - the joined command line, for arguments without quotes, splits with the parser's own
+//   splitter into the same arguments (blank-containing ones in quotes, empty ones as "").
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "lib/cmdline/CmdLineParser.h"
+#include "platform/posix/CommandText.h"
+
+namespace {
+
+using platform::posix::ExpandEnvironmentReferences;
+using platform::posix::JoinCommandLine;
+using platform::posix::SplitWindowsArguments;
+
+using Arguments = std::vector<std::u16string>;
+
+std::string ShowList(const Arguments& list) {
+  std::string out = "[";
+  for (const std::u16string& a : list) out += Show(a) + " ";
+  return out + "]";
+}
+
+// A name that no input is likely to contain, so that a lookup of it shows an inserted value
+// being scanned again.
+constexpr std::u16string_view kInsertedName = u"\uFFFEinserted";
+
+void CheckExpansion(std::u16string_view text) {
+  const std::u16string none =
+      ExpandEnvironmentReferences(text, [](std::u16string_view) { return std::optional<std::u16string>(); });
+  FUZZ_CHECK(none == text, "expansion without values changed " + Show(text) + " into " + Show(none));
+
+  const std::u16string same = ExpandEnvironmentReferences(text, [](std::u16string_view name) {
+    return std::optional<std::u16string>(u"%" + std::u16string(name) + u"%");
+  });
+  FUZZ_CHECK(same == text, "expansion with NAME=%NAME% changed " + Show(text) + " into " + Show(same));
+
+  // Names of odd length have a value that holds a reference of its own.
+  std::ptrdiff_t growth = 0;
+  std::vector<std::u16string> looked;
+  const std::u16string expanded = ExpandEnvironmentReferences(text, [&](std::u16string_view name) {
+    looked.emplace_back(name);
+    if (name.size() % 2 == 0) return std::optional<std::u16string>();
+    std::u16string value = u"<" + std::u16string(name) + u">%" + std::u16string(kInsertedName) + u"%";
+    growth += static_cast<std::ptrdiff_t>(value.size()) - static_cast<std::ptrdiff_t>(name.size() + 2);
+    return std::optional<std::u16string>(value);
+  });
+  // Searching the text for every name would make long inputs quadratic; the first names show
+  // the fault as well as all of them.
+  constexpr std::size_t kNamesChecked = 64;
+  if (looked.size() > kNamesChecked) looked.resize(kNamesChecked);
+  for (const std::u16string& name : looked) {
+    FUZZ_CHECK(!name.empty() && name.find(u'%') == std::u16string::npos &&
+                   text.find(u"%" + name + u"%") != std::u16string_view::npos,
+               "looked up " + Show(name) + " in " + Show(text));
+  }
+  FUZZ_CHECK(static_cast<std::ptrdiff_t>(expanded.size()) ==
+                 static_cast<std::ptrdiff_t>(text.size()) + growth,
+             "expansion of " + Show(text) + " gave " + Show(expanded));
+}
+
+// The standard quoting for the Windows argument rules: no quotes when none are needed;
+// otherwise quotes around the argument, a backslash before each inner quote, and the
+// backslashes before a quote or before the closing quote doubled.
+std::u16string Quote(std::u16string_view arg) {
+  if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string_view::npos) return std::u16string(arg);
+  std::u16string out = u"\"";
+  std::size_t slashes = 0;
+  for (char16_t c : arg) {
+    if (c == u'\\') {
+      ++slashes;
+      continue;
+    }
+    if (c == u'"') {
+      out.append(2 * slashes + 1, u'\\');
+    } else {
+      out.append(slashes, u'\\');
+    }
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, u'\\');
+  return out + u"\"";
+}
+
+// Whether the text ends inside a quoted run by the C runtime's rule: a quote after an even
+// number of backslashes opens or closes a run, except that "" inside a run is a literal quote.
+bool EndsInsideQuotes(std::u16string_view text) {
+  bool inside = false;
+  std::size_t slashes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\\') {
+      ++slashes;
+      continue;
+    }
+    if (text[i] == u'"' && slashes % 2 == 0) {
+      if (inside && i + 1 < text.size() && text[i + 1] == u'"') {
+        ++i;
+      } else {
+        inside = !inside;
+      }
+    }
+    slashes = 0;
+  }
+  return inside;
+}
+
+void CheckWindowsSplit(std::u16string_view text, const Arguments& list) {
+  const std::optional<Arguments> split = SplitWindowsArguments(text);
+  FUZZ_CHECK_FAULT("posix_command_text.unclosed-quote", !split || !EndsInsideQuotes(text),
+                   "a text that ends inside a quoted run was split: " + Show(text) + " into " +
+                       ShowList(*split));
+  if (text.find_first_of(u"\"\\") == std::u16string_view::npos) {
+    Arguments words;
+    std::u16string word;
+    for (char16_t c : text) {
+      if (c == u' ' || c == u'\t') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (!word.empty()) words.push_back(word);
+    FUZZ_CHECK(split && *split == words, "plain text " + Show(text) + " split into " +
+                                             (split ? ShowList(*split) : std::string("nothing")));
+  }
+
+  std::u16string quoted;
+  for (const std::u16string& arg : list) {
+    if (!quoted.empty()) quoted += u' ';
+    quoted += Quote(arg);
+  }
+  // An argument list of one empty argument would quote to "" as a whole text: that is one empty
+  // argument too.
+  const std::optional<Arguments> back = SplitWindowsArguments(quoted);
+  FUZZ_CHECK(back && *back == list, "arguments " + ShowList(list) + " quoted as " + Show(quoted) +
+                                        " split into " + (back ? ShowList(*back) : std::string("nothing")));
+}
+
+void CheckJoin(const Arguments& list) {
+  for (const std::u16string& arg : list) {
+    if (arg.find(u'"') != std::u16string::npos) return;
+  }
+  Arguments expected;
+  for (const std::u16string& arg : list) {
+    if (arg.empty()) {
+      expected.push_back(u"\"\"");
+    } else if (arg.find(u' ') != std::u16string::npos) {
+      expected.push_back(u"\"" + arg + u"\"");
+    } else {
+      expected.push_back(arg);
+    }
+  }
+  const std::u16string line = JoinCommandLine(list);
+  FUZZ_CHECK(SplitCommandLine(line) == expected,
+             "arguments " + ShowList(list) + " joined as " + Show(line) + " split into " +
+                 ShowList(SplitCommandLine(line)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::u16string text = input.TakeRestAsText();
+  Arguments list;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nul = text.find(u'\0', start);
+    list.push_back(text.substr(start, nul == std::u16string::npos ? nul : nul - start));
+    if (nul == std::u16string::npos) break;
+    start = nul + 1;
+  }
+
+  CheckExpansion(text);
+  CheckWindowsSplit(text, list);
+  CheckJoin(list);
+  return 0;
+}
