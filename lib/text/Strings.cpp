@@ -111,6 +111,7 @@ bool IsBreakChar(char16_t c) {
 // The rules, with M = maxLen and I = indent:
 // - A text no longer than I, or M == 0, comes back unchanged (not padded, trimmed or broken).
 //   A negative M is treated the same way: the cut below needs a positive M to make progress.
+//   A negative I pads nothing but still widens the window M - I.
 // - Without padFirstLine the first line is cut from the text with a window of M and kept exactly
 //   as cut (its trailing blank included).
 // - Every further line is cut with a window of M - I, trimmed, and gets I pad characters in
@@ -123,7 +124,7 @@ std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, s
   if (static_cast<std::int64_t>(text.size()) <= indent || maxLen <= 0) return std::u16string(text);
 
   const std::int64_t m = maxLen;
-  const std::int64_t i = std::max<std::int64_t>(indent, 0);
+  const std::int64_t i = indent;
   std::u16string_view rest = text;
   std::u16string result;
 
@@ -139,7 +140,7 @@ std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, s
     result.append(cutAt(m));
     result.append(lineBreak);
   }
-  const std::u16string pad(static_cast<std::size_t>(i), padChar);
+  const std::u16string pad(static_cast<std::size_t>(std::max<std::int64_t>(i, 0)), padChar);
   while (!rest.empty()) {
     const std::u16string_view piece = cutAt(m - i);
     result.append(pad);

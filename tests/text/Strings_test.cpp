@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/Utf.h"
 
@@ -38,6 +39,8 @@ TEST(WrapTextIndentedTest, Cases) {
       {"rest equals window", u"abcdefghijklmn p", 20, 4, true, u' ', u"    abcdefghijklmn\r\n    p"},
       // No break character: the cut falls after M characters, not M - I.
       {"long word", u"abcdefghijklmnopqrstuvwxyz", 10, 2, true, u' ', u"  abcdefghij\r\n  klmnopqrst\r\n  uvwxyz"},
+      // A negative indent pads nothing, but the window M - I is wider than M.
+      {"negative indent", u"abcdef gh", 5, -3, true, u' ', u"abcdef\r\ngh"},
       // Indent at least M: no break is searched, each line takes the next M characters.
       {"indent beyond max", u"ab cd ef gh", 4, 5, true, u' ', u"     ab c\r\n     d ef\r\n     gh"},
       // The break character stays at the end of its line.
@@ -191,7 +194,8 @@ TEST(StringsTest, CaseMappings) {
 
 namespace {
 
-// Any text, width and indent: the routine ends, and no padded line is longer than I + M.
+// Any text, width and indent: the routine ends, and no line is longer than M + |I| (the pad and
+// a cut after M characters, or no pad and a cut inside the wider window of a negative indent).
 TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
   const std::u16string alphabet = u"ab -(\t\r\n_/x.";
   std::uint32_t seed = 777;
@@ -213,7 +217,7 @@ TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
     TStringArray lines;
     SplitStrToArray(wrapped, lines, u"|");
     for (const std::u16string& line : lines) {
-      EXPECT_LE(static_cast<std::int64_t>(line.size()), std::max(indent, 0) + maxLen) << U8(text);
+      EXPECT_LE(static_cast<std::int64_t>(line.size()), maxLen + std::abs(indent)) << U8(text);
     }
   }
 }
