@@ -587,8 +587,12 @@ std::int32_t RunApplication(platform::Shell* shell) {
     // Buffered output must reach standard output while a failure can still be reported.
     FlushOutput();
   } catch (...) {
-    WriteTopLevelErrorReport(DescribeCurrentException());
     ExitCode = 1;
+    try {
+      WriteTopLevelErrorReport(DescribeCurrentException());
+    } catch (...) {
+      // Building the report ran out of memory itself; the exit status still tells.
+    }
   }
   if (App != nullptr) {
     TApp* app = App;
