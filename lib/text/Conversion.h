@@ -11,9 +11,10 @@ std::u16string UInt64ToStr(std::uint64_t value);
 
 // Text to double with "," or "." as the decimal separator: optional blanks, sign, digits, one
 // separator and digits, an exponent ("e"/"E", optional sign, at least one digit), optional blanks.
-// Either run of digits may be empty («.» is 0, «-.5» is -0.5), but not both. No thousands
-// separator, no "nan"/"inf", only the digits 0-9. A magnitude above 1.7e308 is rejected; one below
-// the smallest double reads as 0. False (value untouched) on failure. Independent of the C locale.
+// Either run of digits may be empty, even both («.» is 0, «-.5» is -0.5), but the mantissa needs
+// a digit or the separator («-» and «e5» fail). No thousands separator, no "nan"/"inf", only the
+// digits 0-9. A magnitude above 1.7e308 is rejected; one below the smallest double reads as 0.
+// False (value untouched) on failure. Independent of the C locale.
 [[nodiscard]] bool TryStrToFloatAnySep(std::u16string_view text, double& value);
 
 // Formats value with a numeric picture (the program uses "0.0"), then puts decimalSeparator in

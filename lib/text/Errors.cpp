@@ -1,4 +1,4 @@
-#include "Errors.h"
+#include "lib/text/Errors.h"
 
 #include <new>
 
