@@ -205,8 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Displays& reference = Reference();
   const Outcome o = Run(arguments, mode, present);
   const FakeShell& shell = o.Shell;
-  const std::string what = "arguments " + Show(arguments) + ", shell mode " + std::to_string(flags & 7) +
-                           ": exit " + std::to_string(o.ExitCode) + ", output\n" + Show(o.Out);
+  // Built only for a failure message.
+  const auto what = [&] {
+    return "arguments " + Show(arguments) + ", shell mode " + std::to_string(flags & 7) + ": exit " +
+           std::to_string(o.ExitCode) + ", output\n" + Show(o.Out);
+  };
 
   // The same command line through a parser of our own, for the errors and the free argument.
   std::u16string raw(kProgram);
@@ -216,25 +219,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.Parse();
   const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
 
-  FUZZ_CHECK(shell.ExecuteCalls <= 1 && shell.Waits <= 1 && !shell.WaitedOnOther, what);
+  FUZZ_CHECK(shell.ExecuteCalls <= 1 && shell.Waits <= 1 && !shell.WaitedOnOther, what());
   FUZZ_CHECK(shell.Closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),
-             "process handle closed " + std::to_string(shell.Closes) + " times: " + what);
+             "process handle closed " + std::to_string(shell.Closes) + " times: " + what());
   FUZZ_CHECK(shell.Waits == 0 || (shell.ExecuteCalls == 1 && mode.Succeed && mode.ReturnsProcess),
-             "waited without a started process: " + what);
+             "waited without a started process: " + what());
   if (parseErrors) {
     FUZZ_CHECK(o.ExitCode == 2 && shell.ExecuteCalls == 0 &&
                    o.Out == parser.ErrorsStr() + u"\r\n" + reference.ShortUsage,
-               "parse errors not reported as such: " + what);
+               "parse errors not reported as such: " + what());
     return 0;
   }
   if (shell.ExecuteCalls == 0 && o.ExitCode == 0) {
     bool information = false;
     for (const std::u16string& display : reference.Information) information |= o.Out == display;
-    FUZZ_CHECK(information, "exit 0 without a launch, and no information display: " + what);
-    FUZZ_CHECK(shell.Opens <= 1, what);
+    FUZZ_CHECK(information, "exit 0 without a launch, and no information display: " + what());
+    FUZZ_CHECK(shell.Opens <= 1, what());
     return 0;
   }
-  FUZZ_CHECK(shell.Opens == 0, "a web page opened: " + what);
+  FUZZ_CHECK(shell.Opens == 0, "a web page opened: " + what());
 
   // After the -t warning, if any: the launch's outcome, or an invalid value.
   std::u16string_view rest = o.Out;
@@ -243,17 +246,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (StartsWith(rest, warning)) rest.remove_prefix(warning.size());
   if (shell.ExecuteCalls == 1) {
     FUZZ_CHECK(parser.UnknownParamCount() == 1 && shell.File == parser.GetUnknownParam(0).Param,
-               "launched " + Show(shell.File) + ": " + what);
+               "launched " + Show(shell.File) + ": " + what());
     std::u16string expected;
     if (mode.ExitCode == kShellError) {
-      FUZZ_CHECK(StartsWith(rest, u"ShellExecute error no. 31: "), "shell error message: " + what);
+      FUZZ_CHECK(StartsWith(rest, u"ShellExecute error no. 31: "), "shell error message: " + what());
       expected = rest;
     } else if (mode.ExitCode == static_cast<std::int32_t>(kSystemError)) {
       expected = Lines(u"OS Error No. 1223: system text");
     }
-    FUZZ_CHECK(o.ExitCode == mode.ExitCode && rest == expected, "launch outcome: " + what);
+    FUZZ_CHECK(o.ExitCode == mode.ExitCode && rest == expected, "launch outcome: " + what());
   } else {
-    FUZZ_CHECK(o.ExitCode == 1 && IsInvalidValueMessage(rest), "undocumented outcome: " + what);
+    FUZZ_CHECK(o.ExitCode == 1 && IsInvalidValueMessage(rest), "undocumented outcome: " + what());
   }
   return 0;
 }

@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Register(parser, fields, at);
   }
 
-  for (const std::u16string& asked : {category, std::u16string()}) {
+  for (int pass = 0; pass < (category.empty() ? 1 : 2); ++pass) {
+    const std::u16string asked = pass == 0 ? category : std::u16string();
     auto usage = [&](TClpUsageFormat format) {
       parser.SetUsageFormat(format);
       return parser.OptionsUsageStr(indent, asked, maxLineLength, gap, maxNamesWidth);

@@ -10,8 +10,10 @@
 // - a text no longer than the indent, or a maximum length of 0 or less, comes back unchanged;
 //   otherwise the result does not end with such a character;
 // - for a text without line breaks of its own, wrapped with "\r\n": every line is at most
-//   indent + maximum length long, the first one at most the maximum length when it is not
-//   padded, and every padded line with text begins with the indent and then its trimmed text.
+//   indent + maximum length long (maximum length - indent for a negative indent, which widens
+//   the window), the first one at most the maximum length when it is not padded, and every
+//   padded line with text begins with the indent and then its trimmed text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,16 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char16_t padChar = (flags & 8) != 0 ? u'\t' : u' ';
 
   const std::u16string out = WrapTextIndented(text, maxLen, indent, padFirstLine, padChar, lineBreak);
-  const std::string what = "M=" + std::to_string(maxLen) + " I=" + std::to_string(indent) +
-                           " pad first=" + std::to_string(padFirstLine) + " text " + Show(text) +
-                           "\ngave " + Show(out);
+  // Built only for a failure message.
+  const auto what = [&] {
+    return "M=" + std::to_string(maxLen) + " I=" + std::to_string(indent) + " pad first=" +
+           std::to_string(padFirstLine) + " text " + Show(text) + "\ngave " + Show(out);
+  };
 
-  FUZZ_CHECK(WithoutTrimChars(out) == WithoutTrimChars(text), "characters lost or reordered: " + what);
+  FUZZ_CHECK(WithoutTrimChars(out) == WithoutTrimChars(text), "characters lost or reordered: " + what());
   if (static_cast<std::int64_t>(text.size()) <= indent || maxLen <= 0) {
-    FUZZ_CHECK(out == text, "text not returned unchanged: " + what);
+    FUZZ_CHECK(out == text, "text not returned unchanged: " + what());
     return 0;
   }
-  FUZZ_CHECK(out.empty() || !IsTrimChar(out.back()), "result ends with a blank: " + what);
+  FUZZ_CHECK(out.empty() || !IsTrimChar(out.back()), "result ends with a blank: " + what());
 
   if (lineBreak != u"\r\n" || text.find_first_of(u"\r\n") != std::u16string::npos) return 0;
   const std::size_t pad = static_cast<std::size_t>(indent > 0 ? indent : 0);
@@ -57,12 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string_view line =
         std::u16string_view(out).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
     const bool padded = lineNo > 0 || padFirstLine;
-    const std::size_t limit = padded ? pad + static_cast<std::size_t>(maxLen) : static_cast<std::size_t>(maxLen);
+    // A padded line is cut at a break inside the window M - I, or else after M characters.
+    const std::size_t window = static_cast<std::size_t>(std::max(maxLen, maxLen - indent));
+    const std::size_t limit = padded ? pad + window : static_cast<std::size_t>(maxLen);
     FUZZ_CHECK(line.size() <= limit, "line " + std::to_string(lineNo) + " too long (" +
-                                         std::to_string(line.size()) + "): " + what);
+                                         std::to_string(line.size()) + "): " + what());
     if (padded && WithoutTrimChars(line).size() > 0) {
       FUZZ_CHECK(line.substr(0, pad) == padText && !IsTrimChar(line[pad]) && !IsTrimChar(line.back()),
-                 "line " + std::to_string(lineNo) + " not indented and trimmed: " + what);
+                 "line " + std::to_string(lineNo) + " not indented and trimmed: " + what());
     }
     if (end == std::u16string::npos) break;
     start = end + 2;
