@@ -48,7 +48,7 @@ while [ $# -gt 0 ]; do
     --no-build) BUILD=0; shift ;;
     --cpu) CPU_LIST="$2"; shift 2 ;;
     --out) OUT="$2"; shift 2 ;;
-    -h|--help) sed -n '2,31p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run-startup-bench.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
   esac
 done
