@@ -262,7 +262,8 @@ def run_case(ctx, case, index, pending):
         binary = os.path.join(case_dir, case.exe_name + suffix)
         shutil.copy2(ctx.binary, binary)
         exe_short = case.exe_name.rsplit(".", 1)[0] if not ctx.windows else case.exe_name
-    command = ([ctx.wine] if ctx.wine else []) + [binary] + [fill(a, values) for a in case.args]
+    command = (ctx.wrapper + ([ctx.wine] if ctx.wine else []) + [binary]
+               + [fill(a, values) for a in case.args])
 
     env = dict(os.environ)
     env.update({k: fill(v, values) for k, v in case.env.items()})
@@ -392,11 +393,15 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--license", required=True)
     parser.add_argument("--wine", help="wrapper that runs a Windows program")
+    parser.add_argument("--wrapper", help="command put in front of every run of the binary, "
+                        "such as valgrind with its options (one text, split like a shell)")
     parser.add_argument("-k", dest="only", help="run only the cases whose name contains this")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="tolvane-e2e-")
     ctx = Context(args, work)
+    import shlex
+    ctx.wrapper = shlex.split(args.wrapper) if args.wrapper else []
     pending = []
     failed = 0
     ran = 0

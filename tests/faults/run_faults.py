@@ -1,0 +1,726 @@
+#!/usr/bin/env python3
+"""Fault tests of the tolvane binary: each case ends with its documented exit status and output,
+without a crash, a hang or a word on standard error.
+
+    run_faults.py BINARY --probe PROBE [--emulator WRAPPER --no-console-helper EXE]
+                  [--wrapper "CMD ..."] [--launches N] [-k NAME]
+
+BINARY is the native program, or with --emulator the Windows .exe run through WRAPPER (Wine);
+the no-console helper then starts it without any console or standard handle. --wrapper puts a
+command such as valgrind in front of every run of the binary. The probe is the small program the
+launches start (it logs its arguments to $TOLVANE_PROBE_LOG, and on POSIX every descriptor above
+2 it inherited; it sleeps $TOLVANE_PROBE_SLEEP_MS and exits with $TOLVANE_PROBE_EXIT).
+
+Every case is one row of CASES. Probes and handlers that a case leaves running are found by a
+token in their environment and ended after the case. The launch loop runs in a child Python
+process of its own, which makes itself the reaper of orphaned processes so that a child the
+launcher failed to reap shows up as its zombie.
+"""
+
+import argparse
+import ctypes
+import fcntl
+import os
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import help_screen as hs  # noqa: E402
+
+RUN_TIMEOUT = 60        # no case may take this long: it counts as a hang
+NEVER_MS = 3600000      # a probe that does not end by itself within any case
+QUICK_MS = 1000         # a probe that ends by itself soon, for the waits without limit
+
+F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
+PR_SET_CHILD_SUBREAPER = 36
+
+
+# --- The table ------------------------------------------------------------------------------------
+
+class Case:
+    def __init__(self, name, args, exit, out=None, systems=("posix", "windows"), stdout="file",
+                 probe=None, sleep_ms=0, env=None, setup=None, opener=None, min_seconds=0,
+                 check=None, xfail=None):
+        self.name = name
+        self.args = args          # "{probe}", "{missing}", "{dir}", "{home}" are filled in
+        self.exit = exit          # expected exit status, or a tuple of the accepted ones
+        self.out = out            # expected lines (list or callable(ctx)); None: not looked at
+        self.systems = systems
+        # "file" (captured), "closed", "full" (/dev/full), "pipe-gone" (reader left before the
+        # start), "pipe-cut" (reader reads one line of a full pipe and leaves), "head" (the
+        # pipeline `tolvane ... | head -n 1`), "no-console"
+        self.stdout = stdout
+        # The probe when tolvane has returned: "ended", "running" (started, not ended), "began"
+        # (started, either), or None (must not have been started).
+        self.probe = probe
+        self.sleep_ms = sleep_ms
+        self.env = env or {}
+        self.setup = setup        # callable(ctx, case_dir): prepares files in the working dir
+        # POSIX: a fake desktop opener first on PATH; a dict with "exit" and "sleep" (seconds),
+        # or "none" for a PATH on which there is no opener at all.
+        self.opener = opener
+        self.min_seconds = min_seconds  # a wait that is the feature: the least it must take
+        self.check = check        # callable(ctx, status, lines) -> failures, instead of exit/out
+        self.xfail = xfail        # the diagnosis of a known fault the case shows
+
+
+def lines(*items):
+    return list(items)
+
+
+def banner(ctx):
+    return hs.banner_lines(ctx.os_short)
+
+
+def short_usage(message):
+    return lambda ctx: hs.short_usage_lines(message, "tolvane")
+
+
+def copy_probe_as(name):
+    def setup(ctx, case_dir):
+        target = os.path.join(case_dir, name + ctx.exe_suffix)
+        shutil.copy2(ctx.probe_host, target)
+    return setup
+
+
+def make_file(name):
+    def setup(ctx, case_dir):
+        with open(os.path.join(case_dir, name), "w") as f:
+            f.write("notes\n")
+    return setup
+
+
+def make_dir(name):
+    def setup(ctx, case_dir):
+        os.makedirs(os.path.join(case_dir, name))
+    return setup
+
+
+def shell_failure(ctx, status, got):
+    """The launcher's forms of a shell failure: a "ShellExecute error no. E" line and status E,
+    an "OS Error No. L" line and status L, or nothing and status 1."""
+    if status == 1 and got == []:
+        return []
+    if len(got) == 1:
+        for prefix in ("ShellExecute error no. ", "OS Error No. "):
+            if got[0].startswith(prefix):
+                code = got[0][len(prefix):].split(":", 1)[0]
+                if code.isdigit() and int(code) != 0 and ctx.exit_status(int(code)) == status:
+                    return []
+    return ["not a shell failure: status %d, output %r" % (status, got)]
+
+
+HUGE_POSIX = "x" * 100000   # well beyond PATH_MAX, within one environment string's limit
+HUGE_WINDOWS = "x" * 32000  # near the 32,767 characters of a Windows environment value
+FLOAT_INVALID = lines("EInvalidFloatOperation: Invalid floating point operation")
+
+
+def hwnd_invalid(shown):
+    return lines("Invalid value for the -hwnd option!", "\"%s\" is not a valid integer value!" % shown)
+
+
+CASES = [
+    # --- Output that fails. Every write is checked: a failed write is an input/output error,
+    # the top-level report then fails too and goes nowhere, and the status is 1 whatever the
+    # run would have ended with.
+    Case("banner, standard output closed", ["-V"], 1, stdout="closed"),
+    Case("parse error (2), standard output closed", ["-x"], 1, stdout="closed"),
+    Case("shell error (2), standard output closed", ["{missing}"], 1, stdout="closed"),
+    Case("-t warning, standard output closed: no launch", ["{probe}", "-t", "5s"], 1,
+         stdout="closed"),
+    Case("launch, standard output closed: nothing to write", ["{probe}", "-w"], 0,
+         stdout="closed", probe="ended"),
+    Case("banner on a full device", ["--help"], 1, stdout="full"),
+    Case("launch on a full device: nothing to write", ["{probe}", "-w"], 0, stdout="full",
+         probe="ended"),
+    Case("pipe without a reader from the start", ["-V"], 1, stdout="pipe-gone"),
+    Case("pipe closed by the reader after the first line", ["--help"], 1, stdout="pipe-cut"),
+    # The pipeline as a user writes it: head leaves after one line while tolvane still writes,
+    # unless the whole help reached the pipe first (then 0). Never a death by SIGPIPE.
+    Case("tolvane --help | head -n 1", ["--help"], (0, 1), stdout="head"),
+    Case("no console: banner", ["-V"], 1, stdout="no-console"),
+    Case("no console: launch", ["{probe}", "-w"], 0, stdout="no-console", probe="ended"),
+
+    # --- Launches.
+    Case("child that exits at once, waited for", ["{probe}", "-w"], 0, lines(), probe="ended"),
+    Case("child that exits at once, not waited for", ["{probe}"], 0, lines(), probe="began"),
+    Case("child that never exits, -w -t 300ms", ["-w", "-t", "300ms", "{probe}"], 0, lines(),
+         probe="running", sleep_ms=NEVER_MS, min_seconds=0.3),
+    Case("child that never exits, -w idle -t 300ms", ["{probe}", "-w", "idle", "-t=300ms"], 0,
+         lines(), probe="running", sleep_ms=NEVER_MS),
+    Case("zero time-out", ["-w", "-t", "0", "{probe}"], 0, lines(), probe="running",
+         sleep_ms=NEVER_MS),
+    # A time-out of 2^32 ms or more does not fit the 32-bit waits: it waits without limit
+    # (cut to 32 bits, 2^32 would be a wait that returns at once).
+    Case("-t 4294967296 waits without limit", ["-w", "-t", "4294967296", "{probe}"], 0, lines(),
+         probe="ended", sleep_ms=QUICK_MS),
+    Case("-t 4294967295 is no limit", ["{probe}", "-w", "-t=4294967295"], 0, lines(),
+         probe="ended", sleep_ms=QUICK_MS),
+    # A negative time-out is stored as its two's complement: a huge count, no limit.
+    Case("-t=-1s waits without limit", ["{probe}", "-w", "-t=-1s"], 0, lines(), probe="ended",
+         sleep_ms=QUICK_MS),
+    Case("-t=-2^63 is the lowest that fits", ["{probe}", "-w", "-t=-9223372036854775808"], 0,
+         lines(), probe="ended", sleep_ms=QUICK_MS),
+    Case("huge %NAME% value as FILE", ["%TOLVANE_FAULTS_HUGE%"], 2,
+         lines("ShellExecute error no. 2: File not found"), systems=("posix",),
+         env={"TOLVANE_FAULTS_HUGE": HUGE_POSIX}),
+    Case("huge %NAME% value as FILE (Windows)", ["%TOLVANE_FAULTS_HUGE%"], None,
+         systems=("windows",), env={"TOLVANE_FAULTS_HUGE": HUGE_WINDOWS}, check=shell_failure),
+    Case("huge %NAME% value as the directory", ["{probe}", "-d", "%TOLVANE_FAULTS_HUGE%"], 3,
+         lines("ShellExecute error no. 3: Path not found"), systems=("posix",),
+         env={"TOLVANE_FAULTS_HUGE": HUGE_POSIX}),
+    Case("long %NAME% value that leads to the probe", ["%TOLVANE_FAULTS_LONG%{probe}", "-w"], 0,
+         lines(), systems=("posix",), probe="ended",
+         env={"TOLVANE_FAULTS_LONG": "/" * 3000}),
+    # An item whose name begins with "-": as an argument it is an option, after "--" it is
+    # skipped; quoted (POSIX) or with its folder (Windows) it is FILE, and a started program
+    # or handler is given it as a path that cannot read as an option.
+    Case("name beginning with - is an option", ["-probe"], 2,
+         short_usage("probe - Unregistered option  (Position: 1)")),
+    Case("name beginning with - after --", ["-w", "--", "-probe"], 1,
+         lines("File name/URL not specified!")),
+    Case("program named -probe, quoted", ["\"-probe\"", "-w"], 0, lines(), probe="ended",
+         systems=("posix",), setup=copy_probe_as("-probe")),
+    Case("program named -probe, with its folder", [".\\-probe.exe", "-w"], 0, lines(),
+         probe="ended", systems=("windows",), setup=copy_probe_as("-probe")),
+    Case("document named -notes.txt goes to the opener", ["\"-notes.txt\""], 0, lines(),
+         systems=("posix",), setup=make_file("-notes.txt"), opener={"expect": ["./-notes.txt"]}),
+    Case("directory as FILE goes to the opener", ["{dir}"], 0, lines(), systems=("posix",),
+         opener={"expect": ["{dir}"]}),
+    Case("directory named -folder goes to the opener", ["\"-folder\""], 0, lines(),
+         systems=("posix",), setup=make_dir("-folder"), opener={"expect": ["./-folder"]}),
+    Case("opener that fails", ["{dir}"], 31,
+         lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
+         opener={"exit": 1}),
+    Case("opener that never exits: the launch stands", ["{dir}"], 0, lines(), systems=("posix",),
+         opener={"sleep": 3600}),
+    Case("no opener at all", ["{dir}"], 31,
+         lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
+         opener="none"),
+
+    # --- Integer edges of the option values.
+    # A value that begins with "-" after a blank is an option of its own; "=" keeps it a value.
+    Case("-hwnd -2147483648 with a blank", ["{probe}", "-hwnd", "-2147483648"], 2,
+         short_usage("hwnd - Option requires value  (Position: 2)\r\n"
+                     "2147483648 - Unregistered option  (Position: 3)")),
+    Case("-hwnd=-2147483648", ["{probe}", "-w", "-hwnd=-2147483648"], 0, lines(), probe="ended"),
+    Case("-hwnd 0x80000000", ["{probe}", "-w", "-hwnd", "0x80000000"], 0, lines(), probe="ended"),
+    Case("-hwnd=-0x80000000", ["{probe}", "-w", "-hwnd=-0x80000000"], 0, lines(), probe="ended"),
+    Case("-hwnd 0xFFFFFFFF", ["{probe}", "-w", "-hwnd", "0xFFFFFFFF"], 0, lines(), probe="ended"),
+    Case("-hwnd 2147483648", ["{probe}", "-hwnd", "2147483648"], 1, hwnd_invalid("2147483648")),
+    Case("-hwnd=-2147483649", ["{probe}", "-hwnd=-2147483649"], 1, hwnd_invalid("-2147483649")),
+    Case("-hwnd 0x100000000", ["{probe}", "-hwnd", "0x100000000"], 1, hwnd_invalid("$100000000")),
+    Case("-hwnd beyond 64 bits", ["{probe}", "-hwnd", "99999999999999999999999"], 1,
+         hwnd_invalid("99999999999999999999999")),
+    # A time-out whose milliseconds do not fit a signed 64-bit integer raises.
+    Case("-t 9223372036854775808 (2^63)", ["-w", "-t", "9223372036854775808", "{probe}"], 1,
+         FLOAT_INVALID),
+    Case("-t 18446744073709551616 (2^64)", ["-w", "-t", "18446744073709551616", "{probe}"], 1,
+         FLOAT_INVALID),
+    Case("-t 2^63 - 1 becomes 2^63 as a double", ["-w", "-t", "9223372036854775807", "{probe}"],
+         1, FLOAT_INVALID),
+    Case("-t=0x8000000000000000", ["-w", "-t=0x8000000000000000", "{probe}"], 1, FLOAT_INVALID),
+    Case("-t=-9223372036854777856 (below -2^63)", ["{probe}", "-w", "-t=-9223372036854777856"],
+         1, FLOAT_INVALID),
+    Case("-t hexadecimal beyond 64 bits", ["-w", "-t=0x10000000000000000", "{probe}"], 1,
+         lines("Invalid value for the -t option: 0x10000000000000000",
+               "Cannot convert specified value to time.")),
+    Case("-t 1e400 is no number", ["-w", "-t", "1e400", "{probe}"], 1,
+         lines("Invalid value for the -t option: 1e400", "Cannot convert specified value to time.")),
+]
+
+
+# --- Running one case -----------------------------------------------------------------------------
+
+class Context:
+    def __init__(self, args, work):
+        self.binary = os.path.abspath(args.binary)
+        self.emulator = args.emulator
+        self.windows = args.emulator is not None
+        self.system = "windows" if self.windows else "posix"
+        self.os_short = "Win" if self.windows else {"Darwin": "macOS"}.get(os.uname().sysname,
+                                                                            "Linux")
+        self.eol = "\r\n" if self.windows else "\n"
+        self.exe_suffix = ".exe" if self.windows else ""
+        self.probe_host = os.path.abspath(args.probe)
+        self.no_console_helper = (os.path.abspath(args.no_console_helper)
+                                  if args.no_console_helper else None)
+        self.wrapper = shlex.split(args.wrapper) if args.wrapper else []
+        self.work = work
+        self.fake_bin = os.path.join(work, "fake bin")
+        self.empty_bin = os.path.join(work, "empty bin")
+
+    def target_path(self, host_path):
+        """A host path as the program under test sees it (Wine shows the host's root as Z:)."""
+        if not self.windows:
+            return host_path
+        return "Z:" + host_path.replace("/", "\\")
+
+    def exit_status(self, code):
+        """The process status for an ExitCode: all 32 bits on Windows, the low 8 on POSIX (a
+        non-zero code with low 8 bits 0 becomes 1)."""
+        if self.windows:
+            return code
+        low = code & 0xFF
+        return 1 if code != 0 and low == 0 else low
+
+    def command(self, args, no_console=False):
+        if no_console and self.windows:
+            return (self.wrapper + [self.emulator, self.no_console_helper,
+                                    self.target_path(self.binary)] + args)
+        return self.wrapper + ([self.emulator] if self.emulator else []) + [self.binary] + args
+
+
+FAKE_OPENER = """#!/bin/sh
+# Records its arguments, one a line, then sleeps and exits as the case asks.
+for a in "$@"; do printf '%s\\n' "$a"; done > "$TOLVANE_FAULTS_OPENER_LOG"
+if [ -n "$TOLVANE_FAULTS_OPENER_SLEEP" ]; then sleep "$TOLVANE_FAULTS_OPENER_SLEEP"; fi
+exit "${TOLVANE_FAULTS_OPENER_EXIT:-0}"
+"""
+
+
+def make_fake_bin(ctx):
+    os.makedirs(ctx.fake_bin)
+    os.makedirs(ctx.empty_bin)
+    opener = os.path.join(ctx.fake_bin, "xdg-open")
+    with open(opener, "w") as f:
+        f.write(FAKE_OPENER)
+    os.chmod(opener, 0o755)
+
+
+def fill(text, values):
+    for key, value in values.items():
+        text = text.replace("{" + key + "}", value)
+    return text
+
+
+def read_log(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            content = f.read().splitlines()
+    except FileNotFoundError:
+        return None
+    record = {"begin": 0, "end": 0, "fds": []}
+    for line in content:
+        if line == "begin":
+            record["begin"] += 1
+        elif line == "end":
+            record["end"] += 1
+        elif line.startswith("fd="):
+            record["fds"].append(line[3:])
+    return record
+
+
+def wait_log(path, key, seconds=30):
+    deadline = time.monotonic() + seconds
+    while True:
+        record = read_log(path)
+        if (record is not None and record[key]) or time.monotonic() > deadline:
+            return record
+        time.sleep(0.02)
+
+
+def token_processes(token):
+    """Pids of the processes that carry the token in their environment and were started for a
+    case (a probe or a fake opener); never anything else, such as a Wine server or service
+    that happened to start during the case."""
+    found = []
+    needle = ("TOLVANE_FAULTS_TOKEN=" + token).encode()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if needle not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                cmdline = f.read()
+        except OSError:
+            continue
+        if b"probe" in cmdline or b"xdg-open" in cmdline or cmdline.startswith(b"sleep"):
+            found.append(int(entry))
+    return found
+
+
+def end_leftovers(token):
+    for pid in token_processes(token):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
+def close_stdout():
+    os.close(1)
+
+
+def close_standard_descriptors():
+    for fd in (0, 1, 2):
+        try:
+            os.close(fd)
+        except OSError:
+            pass
+
+
+def run_process(ctx, case, command, env, cwd, out_path, err_path):
+    """Starts the binary with standard output as the case asks. Returns (status, output bytes
+    or None, failures)."""
+    failures = []
+    output = None
+    kind = case.stdout
+    popen = dict(stdin=subprocess.DEVNULL, cwd=cwd, env=env)
+    with open(err_path, "wb") as err:
+        popen["stderr"] = err
+        if kind in ("file", "full"):
+            with open(out_path if kind == "file" else "/dev/full", "wb") as out:
+                proc = subprocess.Popen(command, stdout=out, **popen)
+                status = wait(proc)
+            if kind == "file":
+                with open(out_path, "rb") as f:
+                    output = f.read()
+        elif kind == "closed":
+            proc = subprocess.Popen(command, preexec_fn=close_stdout, **popen)
+            status = wait(proc)
+        elif kind == "no-console":
+            if ctx.windows:
+                proc = subprocess.Popen(command, stdout=err, **popen)
+            else:
+                popen.pop("stdin")
+                popen.pop("stderr")
+                proc = subprocess.Popen(command, start_new_session=True,
+                                        preexec_fn=close_standard_descriptors, **popen)
+            status = wait(proc)
+        elif kind == "pipe-gone":
+            r, w = os.pipe()
+            os.close(r)
+            proc = subprocess.Popen(command, stdout=w, **popen)
+            os.close(w)
+            status = wait(proc)
+        elif kind == "pipe-cut":
+            # A pipe smaller than the output: once the reader has read one line and left, the
+            # program still has output to write, whatever it managed before.
+            r, w = os.pipe()
+            fcntl.fcntl(w, F_SETPIPE_SZ, 4096)
+            proc = subprocess.Popen(command, stdout=w, **popen)
+            os.close(w)
+            first = b""
+            while not first.endswith(b"\n"):
+                byte = os.read(r, 1)
+                if not byte:
+                    break
+                first += byte
+            os.close(r)
+            status = wait(proc)
+            output = first
+        elif kind == "head":
+            proc = subprocess.Popen(command, stdout=subprocess.PIPE, **popen)
+            head = subprocess.Popen(["head", "-n", "1"], stdin=proc.stdout, stdout=subprocess.PIPE)
+            proc.stdout.close()
+            try:
+                output = head.communicate(timeout=RUN_TIMEOUT)[0]
+            except subprocess.TimeoutExpired:
+                head.kill()
+                output = head.communicate()[0]
+            status = wait(proc)
+        else:
+            raise ValueError(kind)
+    return status, output, failures
+
+
+def wait(proc):
+    try:
+        return proc.wait(timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return "hang"
+
+
+def run_case(ctx, case, index):
+    """Runs one case; returns a list of failure texts (empty when it passed)."""
+    case_dir = os.path.join(ctx.work, "case%02d" % index)
+    dir_path = os.path.join(case_dir, "a folder")  # a blank in it, on purpose
+    os.makedirs(dir_path)
+    log = os.path.join(case_dir, "probe.log")
+    opener_log = os.path.join(case_dir, "opener.log")
+    values = {
+        "probe": ctx.target_path(ctx.probe_host),
+        "dir": ctx.target_path(dir_path),
+        "missing": ctx.target_path(os.path.join(case_dir, "no such file.txt")),
+    }
+    if case.setup:
+        case.setup(ctx, case_dir)
+    args = [fill(a, values) for a in case.args]
+    command = ctx.command(args, no_console=case.stdout == "no-console")
+
+    token = uuid.uuid4().hex
+    env = dict(os.environ)
+    for key in ("TOLVANE_PROBE_SLEEP_MS", "TOLVANE_PROBE_EXIT"):
+        env.pop(key, None)
+    env.update({k: fill(v, values) for k, v in case.env.items()})
+    env["TOLVANE_FAULTS_TOKEN"] = token
+    env["TOLVANE_PROBE_LOG"] = ctx.target_path(log)
+    env["TOLVANE_PROBE_SLEEP_MS"] = str(case.sleep_ms)
+    # A sanitizer's report must not pass for an expected status of 1 where standard error is
+    # gone (no console); 99 is no status of the program's own.
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        env[key] = (env[key] + ":" if env.get(key) else "") + "exitcode=99"
+    if case.opener == "none":
+        env["PATH"] = ctx.empty_bin
+    elif case.opener:
+        env["PATH"] = ctx.fake_bin + os.pathsep + env.get("PATH", "")
+        env["TOLVANE_FAULTS_OPENER_LOG"] = opener_log
+        env["TOLVANE_FAULTS_OPENER_EXIT"] = str(case.opener.get("exit", 0))
+        if "sleep" in case.opener:
+            env["TOLVANE_FAULTS_OPENER_SLEEP"] = str(case.opener["sleep"])
+
+    out_path = os.path.join(case_dir, "stdout")
+    err_path = os.path.join(case_dir, "stderr")
+    failures = []
+    try:
+        started = time.monotonic()
+        status, output, failures = run_process(ctx, case, command, env, case_dir, out_path,
+                                               err_path)
+        took = time.monotonic() - started
+        at_return = read_log(log)
+        if status == "hang":
+            return ["did not end within %d s" % RUN_TIMEOUT]
+        if status < 0:
+            return ["killed by signal %d" % -status]
+
+        got = None
+        if output is not None:
+            try:
+                text = output.decode("utf-8")
+            except UnicodeDecodeError:
+                text = output.decode("utf-8", errors="replace")
+                failures.append("standard output is not UTF-8")
+            got = text.split(ctx.eol) if case.stdout != "head" else text.splitlines()
+            if got and got[-1] == "":
+                got.pop()
+
+        if case.check:
+            failures += case.check(ctx, status, got)
+        else:
+            accepted = case.exit if isinstance(case.exit, tuple) else (case.exit,)
+            if status not in accepted:
+                failures.append("exit status %d, expected %s"
+                                % (status, " or ".join(map(str, accepted))))
+            failures += check_output(ctx, case, got)
+
+        if case.min_seconds and took < case.min_seconds:
+            failures.append("returned after %.2f s, before its time-out of %.2f s"
+                            % (took, case.min_seconds))
+        if not ctx.windows and case.stdout != "no-console":
+            with open(err_path, "rb") as f:
+                err_text = f.read()
+            if err_text:
+                failures.append("standard error is not empty: %r" % err_text[:300])
+        failures += check_probe(ctx, case, at_return, log)
+        if isinstance(case.opener, dict) and "expect" in case.opener:
+            failures += check_opener(case, opener_log, values)
+    finally:
+        end_leftovers(token)
+    return failures
+
+
+def check_output(ctx, case, got):
+    if case.stdout == "pipe-cut":
+        first = banner(ctx)[0]
+        return [] if got == [first] else ["the reader got %r, expected %r" % (got, [first])]
+    if case.stdout == "head":
+        first = banner(ctx)[0]
+        return [] if got == [first] else ["head printed %r, expected %r" % (got, [first])]
+    if case.out is None or got is None:
+        return []
+    expected = case.out(ctx) if callable(case.out) else case.out
+    if got == expected:
+        return []
+    return ["standard output:\n  got      %r\n  expected %r" % (got[:12], expected[:12])]
+
+
+def check_probe(ctx, case, at_return, log):
+    failures = []
+    if case.probe is None:
+        # Whatever the case did, the probe it did not mean to start must not appear later.
+        if at_return is not None or (any("{probe}" in a for a in case.args)
+                                     and wait_log(log, "begin", 0.3) is not None):
+            failures.append("the probe was started although no launch was expected")
+        return failures
+    if case.probe == "ended" and not (at_return and at_return["end"]):
+        failures.append("tolvane returned before the probe ended")
+    if case.probe == "running" and at_return is not None and at_return["end"]:
+        failures.append("tolvane waited for the end of a probe that never ends")
+    record = wait_log(log, "begin")
+    if record is None or not record["begin"]:
+        return failures + ["the probe did not run"]
+    if record["fds"]:
+        failures.append("the probe inherited descriptors %s" % ", ".join(record["fds"]))
+    return failures
+
+
+def check_opener(case, opener_log, values):
+    expected = [fill(a, values) for a in case.opener["expect"]]
+    deadline = time.monotonic() + 10
+    while not os.path.exists(opener_log) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    try:
+        with open(opener_log, encoding="utf-8") as f:
+            got = f.read().splitlines()
+    except FileNotFoundError:
+        return ["the opener was not started"]
+    return [] if got == expected else ["the opener got %r, expected %r" % (got, expected)]
+
+
+# --- The launch loop ------------------------------------------------------------------------------
+
+def launch_loop(ctx, count):
+    """Runs `count` launches of the probe from this process, made the reaper of orphans: the
+    first half waits for the probe (tolvane must have reaped it when it returns, so no child at
+    all may be left to this process), the second half does not (orphaned probes come to this
+    process and are reaped here). Each run gets an extra inheritable descriptor that it must not
+    hand on. At the end no child, zombie or descriptor of this process is left over, and every
+    probe ran and inherited nothing."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        return ["prctl(PR_SET_CHILD_SUBREAPER): %s" % os.strerror(ctypes.get_errno())]
+    before = sorted(os.listdir("/proc/self/fd"))
+    extra = os.open(os.devnull, os.O_RDONLY)
+    os.set_inheritable(extra, True)
+    log = os.path.join(ctx.work, "loop.log")
+    env = dict(os.environ)
+    env["TOLVANE_PROBE_LOG"] = log
+    env["TOLVANE_PROBE_SLEEP_MS"] = "0"
+    env.pop("TOLVANE_PROBE_EXIT", None)
+    failures = []
+    err_path = os.path.join(ctx.work, "loop.stderr")
+    with open(os.devnull, "wb") as out, open(err_path, "wb") as err:
+        for i in range(count):
+            waited = i < count // 2
+            command = ctx.command([ctx.probe_host] + (["-w"] if waited else []))
+            proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                    env=env, pass_fds=(extra,))
+            status = wait(proc)
+            if status != 0:
+                failures.append("launch %d: exit status %s" % (i + 1, status))
+                break
+            if waited:
+                try:
+                    pid, _ = os.waitpid(-1, os.WNOHANG)
+                except ChildProcessError:
+                    continue
+                failures.append("launch %d with -w left %s" % (
+                    i + 1, "a zombie (pid %d)" % pid if pid else "a child that still runs"))
+                break
+    # The orphans of the launches without a wait end at once: reap them all.
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            break
+        if pid == 0:
+            time.sleep(0.01)
+    else:
+        failures.append("children still running 30 s after the last launch")
+    os.close(extra)
+    after = sorted(os.listdir("/proc/self/fd"))
+    if after != before:
+        failures.append("descriptors before %s, after %s" % (before, after))
+    record = read_log(log) or {"begin": 0, "end": 0, "fds": []}
+    if record["begin"] != count or record["end"] != count:
+        failures.append("%d probes began and %d ended, expected %d" % (record["begin"],
+                                                                         record["end"], count))
+    if record["fds"]:
+        failures.append("probes inherited descriptors: %s" % sorted(set(record["fds"])))
+    with open(err_path, "rb") as f:
+        err_text = f.read()
+    if err_text:
+        failures.append("standard error is not empty: %r" % err_text[:300])
+    return failures
+
+
+def run_launch_loop(args, count):
+    """The loop in a child Python process, so that being the reaper stays out of this one."""
+    command = [sys.executable, os.path.abspath(__file__), args.binary, "--probe", args.probe,
+               "--loop-child", str(count)]
+    if args.wrapper:
+        command.append("--wrapper=" + args.wrapper)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            timeout=RUN_TIMEOUT * 10)
+    text = result.stdout.decode("utf-8", errors="replace").strip()
+    return [] if result.returncode == 0 else [text or "exit status %d" % result.returncode]
+
+
+# --- Main -----------------------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("binary")
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--emulator", help="wrapper that runs a Windows program (Wine)")
+    parser.add_argument("--no-console-helper", help="Windows program that starts another one "
+                        "without a console")
+    parser.add_argument("--wrapper", help="command put in front of every run of the binary")
+    parser.add_argument("--launches", type=int, default=1000,
+                        help="launches in the loop (POSIX, native only; 0 skips it)")
+    parser.add_argument("--loop-child", type=int, help=argparse.SUPPRESS)
+    parser.add_argument("-k", dest="only", help="run only the cases whose name contains this")
+    args = parser.parse_args()
+    if args.emulator and not args.no_console_helper:
+        parser.error("--emulator needs --no-console-helper")
+
+    work = tempfile.mkdtemp(prefix="tolvane-faults-")
+    try:
+        ctx = Context(args, work)
+        if args.loop_child is not None:
+            failures = launch_loop(ctx, args.loop_child)
+            print("\n".join(failures))
+            return 1 if failures else 0
+        make_fake_bin(ctx)
+        failed = ran = 0
+        for index, case in enumerate(CASES):
+            if ctx.system not in case.systems or (args.only and args.only not in case.name):
+                continue
+            ran += 1
+            started = time.monotonic()
+            failures = run_case(ctx, case, index)
+            took = time.monotonic() - started
+            label = "%s (%s)" % (case.name, " ".join(case.args) or "no argument")
+            if case.xfail:
+                if failures:
+                    print("xfail %s: %s" % (label, case.xfail))
+                    continue
+                failures = ["passed although marked as a known fault: " + case.xfail]
+            if failures:
+                failed += 1
+                print("FAIL  %s" % label)
+                for failure in failures:
+                    print("  " + failure.replace("\n", "\n  "))
+            else:
+                print("ok    %s (%.1f s)" % (case.name, took))
+        loop_name = "%d launches leave no descriptor, child or zombie" % args.launches
+        if (args.launches > 0 and not ctx.windows and sys.platform.startswith("linux")
+                and (not args.only or args.only in loop_name)):
+            ran += 1
+            started = time.monotonic()
+            failures = run_launch_loop(args, args.launches)
+            if failures:
+                failed += 1
+                print("FAIL  %s\n  %s" % (loop_name, "\n  ".join(failures)))
+            else:
+                print("ok    %s (%.1f s)" % (loop_name, time.monotonic() - started))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d of %d cases failed" % (failed, ran) if failed else "all %d cases passed" % ran)
+    return 1 if failed or ran == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
