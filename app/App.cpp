@@ -477,6 +477,8 @@ void TApp::PerformShellOperation() {
   // terminal's session then); an idle wait returns at once where the system has no such state.
   info.WillWait = AppParams.WaitFor == wfFinish;
 
+  // What was written so far must come before anything the started program writes.
+  FlushOutput();
   const bool ok = Shell->Execute(info);
   // A null handle (the shell handed the item to a running program) is neither waited on nor
   // closed.

@@ -135,14 +135,23 @@ std::u16string RemoveColorTags(std::u16string_view text) {
 
 // --- Construction ------------------------------------------------------------------------------
 
-TRKCmdLineParser::TRKCmdLineParser()
-    : RawCommandLine_(platform::RawCommandLine()), ArgumentList_(platform::ArgumentList()) {
+TRKCmdLineParser::TRKCmdLineParser() : RawCommandLine_(platform::RawCommandLine()) {
   BuildFromStartupData();
 }
 
 TRKCmdLineParser::TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList)
-    : RawCommandLine_(std::move(rawCommandLine)), ArgumentList_(std::move(argumentList)) {
+    : RawCommandLine_(std::move(rawCommandLine)),
+      ArgumentList_(std::move(argumentList)),
+      ArgumentListRead_(true) {
   BuildFromStartupData();
+}
+
+const TArgv& TRKCmdLineParser::StartupArgumentList() const {
+  if (!ArgumentListRead_) {
+    ArgumentList_ = platform::ArgumentList();
+    ArgumentListRead_ = true;
+  }
+  return ArgumentList_;
 }
 
 TRKCmdLineParser::~TRKCmdLineParser() = default;
@@ -411,7 +420,7 @@ std::u16string TRKCmdLineParser::GetCommandLineStr() const {
   if (ParsingMode_ == OwnSplitter) return TrimLeft(RawCommandLine_);
 
   std::u16string result;
-  for (const std::u16string& piece : ArgumentList_) {
+  for (const std::u16string& piece : StartupArgumentList()) {
     result.push_back(u' ');
     if (piece.find(u' ') != std::u16string::npos) {
       result.push_back(kClpQuote);
@@ -432,8 +441,8 @@ void TRKCmdLineParser::ReadRunTimeParams() {
       RunTimeParams_.assign(std::make_move_iterator(tokens.begin() + 1),
                             std::make_move_iterator(tokens.end()));
     }
-  } else if (ArgumentList_.size() > 1) {
-    RunTimeParams_.assign(ArgumentList_.begin() + 1, ArgumentList_.end());
+  } else if (const TArgv& arguments = StartupArgumentList(); arguments.size() > 1) {
+    RunTimeParams_.assign(arguments.begin() + 1, arguments.end());
   }
   RunTimeParamCount_ = ToInt32(RunTimeParams_.size());
 }

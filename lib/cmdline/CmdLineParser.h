@@ -148,9 +148,9 @@ std::u16string RemoveColorTags(std::u16string_view text);
 // --- The parser --------------------------------------------------------------------------------
 class TRKCmdLineParser {
  public:
-  // Captures the process's raw command line and argument list from the platform layer
-  // (platform::RawCommandLine, platform::ArgumentList) and builds CommandLine and RunTimeParams
-  // for the default mode, OwnSplitter.
+  // Captures the process's raw command line from the platform layer (platform::RawCommandLine;
+  // platform::ArgumentList when the SystemArgs mode first needs it) and builds CommandLine and
+  // RunTimeParams for the default mode, OwnSplitter.
   TRKCmdLineParser();
   // The same with the start-up data given explicitly: the raw command line (program path first)
   // and the argument list (program path at index 0, already unquoted).
@@ -303,9 +303,14 @@ class TRKCmdLineParser {
   TClpOption& AppendFreshOption();
   void BuildFromStartupData();
 
-  // The start-up data captured at construction.
+  // The platform's argument list, read on first need: only SystemArgs uses it, and on Windows
+  // reading it loads a system library that a run in the default mode never needs.
+  const TArgv& StartupArgumentList() const;
+
+  // The start-up data captured at construction (the argument list on first need).
   std::u16string RawCommandLine_;
-  TArgv ArgumentList_;
+  mutable TArgv ArgumentList_;
+  mutable bool ArgumentListRead_ = false;
 
   bool AllowUnknownParams_ = false;
   std::u16string CommandLine_;

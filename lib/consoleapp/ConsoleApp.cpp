@@ -119,7 +119,7 @@ std::u16string TRKConsoleApp::ExpandTemplate(std::u16string_view text) const {
   };
   std::u16string result(text);
   for (const auto& [placeholder, value] : steps) {
-    result = ReplaceAll(result, placeholder, value, true);
+    result = ReplaceAllIgnoringAsciiCase(result, placeholder, value);
   }
   return result;
 }
@@ -130,13 +130,13 @@ std::u16string TRKConsoleApp::AppDateStr() const {
 
 std::u16string TRKConsoleApp::AppFullNameStr() {
   // The full name cannot contain itself; the field keeps the cleaned template.
-  AppFullNameFormat_ = RemoveSubstring(AppFullNameFormat_, u"%AppFullName%", true);
+  AppFullNameFormat_ = ReplaceAllIgnoringAsciiCase(AppFullNameFormat_, u"%AppFullName%", u"");
   return ExpandTemplate(AppFullNameFormat_);
 }
 
 std::u16string TRKConsoleApp::BannerStr() {
   const std::u16string banner = ExpandTemplate(BannerFormat);
-  return ReplaceAll(banner, u"%AppFullName%", AppFullNameStr(), true);
+  return ReplaceAllIgnoringAsciiCase(banner, u"%AppFullName%", AppFullNameStr());
 }
 
 void TRKConsoleApp::SetAppFullNameFormat(std::u16string value) {

@@ -90,7 +90,8 @@ class TRKConsoleApp {
   // --- Templates ---
   // Replaces, in this order, "%AppName%", "%MajorVersion%", "%MinorVersion%", "%OSShort%",
   // "%OS%", "%Bits%", "%AppDate%", "%ENDL%" (a line break), "%Description%", "%Author%",
-  // "%HomePage%" and "%HelpPage%", each found in any letter case (ReplaceAll's case-blind match).
+  // "%HomePage%" and "%HelpPage%", each found in any letter case (the names are ASCII, so
+  // ASCII letters are compared case-blind and no system case mapping is needed).
   // A replacement does not search the text it has just inserted, but every later one does: a
   // Description holding "%Author%" shows the author, one holding "%ENDL%" keeps those letters.
   // Any other word between percent signs stays as written.

@@ -12,8 +12,9 @@
 namespace {
 
 // Standard output through the platform layer. Texts are collected and handed over in one piece
-// before every attribute change and at the end of every writer call, so a failed write reaches
-// the caller of that writer and nothing is left waiting in memory when the process ends.
+// before every attribute change, when the buffer is full, and by FlushOutput - which the program
+// calls before it starts another process and before it ends, so that a failed write still
+// reaches its error report. A help screen thus costs one write instead of one per line.
 class StdoutDevice final : public ConsoleDevice {
  public:
   ~StdoutDevice() override {
@@ -201,22 +202,13 @@ void ParseColorSpec(std::u16string_view spec, TConsoleColor& fg, TConsoleColor& 
   bg = ColorFromName(bgPart);
 }
 
-void WriteText(std::u16string_view text) {
-  ConsoleState& state = Console();
-  state.Device->Write(text);
-  state.Device->Flush();
-}
+void WriteText(std::u16string_view text) { Console().Device->Write(text); }
 
-void WriteColoredText(std::u16string_view text) {
-  WriteMarkup(text);
-  Console().Device->Flush();
-}
+void WriteColoredText(std::u16string_view text) { WriteMarkup(text); }
 
 void WriteColoredTextLine(std::u16string_view text) {
   WriteMarkup(text);
-  ConsoleState& state = Console();
-  state.Device->Write(kLineBreak);
-  state.Device->Flush();
+  Console().Device->Write(kLineBreak);
 }
 
 void FlushOutput() { Console().Device->Flush(); }

@@ -16,6 +16,8 @@ char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<
 // the input. The system mapping is used when it keeps the length (it does for UTF-16 code units
 // on every platform the program runs on); otherwise only ASCII letters are folded.
 std::u16string FoldUnits(std::u16string_view text) {
+  // ASCII alone needs no system mapping (which would load locale data or a system library).
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return AsciiUpperCase(text);
   std::u16string folded = platform::UpperCase(text);
   if (folded.size() != text.size()) folded = AsciiUpperCase(text);
   return folded;
@@ -23,16 +25,18 @@ std::u16string FoldUnits(std::u16string_view text) {
 
 // Positions of the non-overlapping occurrences of `what` in `text`, from left to right.
 // With ignoreCase both sides are folded unit by unit first.
-std::vector<std::size_t> FindAll(std::u16string_view text, std::u16string_view what, bool ignoreCase) {
+enum class CaseFold { None, Ascii, Full };
+
+std::vector<std::size_t> FindAll(std::u16string_view text, std::u16string_view what, CaseFold fold) {
   std::vector<std::size_t> hits;
   if (what.empty() || what.size() > text.size()) return hits;
   std::u16string foldedText;
   std::u16string foldedWhat;
   std::u16string_view hay = text;
   std::u16string_view needle = what;
-  if (ignoreCase) {
-    foldedText = FoldUnits(text);
-    foldedWhat = FoldUnits(what);
+  if (fold != CaseFold::None) {
+    foldedText = fold == CaseFold::Full ? FoldUnits(text) : AsciiUpperCase(text);
+    foldedWhat = fold == CaseFold::Full ? FoldUnits(what) : AsciiUpperCase(what);
     hay = foldedText;
     needle = foldedWhat;
   }
@@ -223,9 +227,10 @@ std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t p
   return out;
 }
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
-                          bool ignoreCase) {
-  const std::vector<std::size_t> hits = FindAll(text, from, ignoreCase);
+namespace {
+
+std::u16string ReplaceHits(std::u16string_view text, std::size_t fromSize, std::u16string_view to,
+                           const std::vector<std::size_t>& hits) {
   if (hits.empty()) return std::u16string(text);
   std::u16string out;
   out.reserve(text.size());
@@ -233,10 +238,23 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
   for (const std::size_t pos : hits) {
     out.append(text.substr(done, pos - done));
     out.append(to);
-    done = pos + from.size();
+    done = pos + fromSize;
   }
   out.append(text.substr(done));
   return out;
+}
+
+}  // namespace
+
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
+                          bool ignoreCase) {
+  return ReplaceHits(text, from.size(), to,
+                     FindAll(text, from, ignoreCase ? CaseFold::Full : CaseFold::None));
+}
+
+std::u16string ReplaceAllIgnoringAsciiCase(std::u16string_view text, std::u16string_view from,
+                                           std::u16string_view to) {
+  return ReplaceHits(text, from.size(), to, FindAll(text, from, CaseFold::Ascii));
 }
 
 std::u16string FullUpperCase(std::u16string_view text) { return platform::UpperCase(text); }

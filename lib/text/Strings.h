@@ -58,6 +58,11 @@ std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t p
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
                           bool ignoreCase);
 
+// The same with only the ASCII letters compared without regard to case: enough for names made
+// of ASCII letters, and it needs no system case mapping.
+std::u16string ReplaceAllIgnoringAsciiCase(std::u16string_view text, std::u16string_view from,
+                                           std::u16string_view to);
+
 // Full Unicode case mapping through the platform.
 std::u16string FullUpperCase(std::u16string_view text);
 std::u16string FullLowerCase(std::u16string_view text);

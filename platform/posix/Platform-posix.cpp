@@ -9,8 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <optional>
@@ -62,8 +61,22 @@ void FailWithErrno(int error) { lastError = static_cast<std::uint32_t>(error); }
 std::vector<std::u16string> ArgumentsFromProcFs() {
   std::vector<std::u16string> out;
 #if defined(__linux__)
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Plain read(2), not a file stream: a stream would pull the whole locale machinery into a
+  // static binary for this one file.
+  std::string all;
+  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char chunk[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got > 0) {
+        all.append(chunk, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(fd);
+  }
   std::size_t start = 0;
   while (start < all.size()) {
     std::size_t end = all.find('\0', start);

@@ -154,7 +154,11 @@ class LauncherTest : public ::testing::Test {
     return RunApplication(&Shell);
   }
 
-  std::string Output() const { return U8(Console.Out); }
+  // What reached the console once the output is flushed.
+  std::string Output() {
+    FlushOutput();
+    return U8(Console.Out);
+  }
 
   RecordingConsole Console;
   FakeShell Shell;

@@ -66,8 +66,10 @@ class ConsoleTest : public ::testing::Test {
     if (Installed_) RestoreConsoleState(Saved_);
   }
 
-  // What a writer call left on the console; every text must have reached it by then.
+  // What the writer calls left on the console once the output is flushed (texts wait in the
+  // buffer until a colour change or FlushOutput).
   std::string Written() {
+    FlushOutput();
     EXPECT_TRUE(Device.Pending.empty()) << "text left in the buffer";
     EXPECT_FALSE(Device.OvertakenText) << "a colour change overtook buffered text";
     return Device.Text();
@@ -190,8 +192,11 @@ TEST_F(ConsoleTest, FailedWriteReachesTheCallerWithoutReset) {
   Device.FailWrites = true;
   EXPECT_THROW(WriteColoredText(u"<color=red>x</color>"), EInputOutputError);
   EXPECT_EQ(Device.Text(), "[0C]");  // the reset after the body never happened
-  EXPECT_THROW(WriteColoredTextLine(u"plain"), EInputOutputError);
-  EXPECT_THROW(WriteText(u"plain"), EInputOutputError);
+  // Plain text waits in the buffer; the failure comes with the flush.
+  WriteColoredTextLine(u"plain");
+  EXPECT_THROW(FlushOutput(), EInputOutputError);
+  WriteText(u"plain");
+  EXPECT_THROW(FlushOutput(), EInputOutputError);
 }
 
 TEST_F(ConsoleTest, ParseColorSpec) {
