@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The whole test suite: unit and end-to-end tests of the native build, the same under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows cross build run under Wine.
+# The whole test suite: unit and end-to-end tests of the native build (valgrind included), the
+# same under AddressSanitizer + UndefinedBehaviorSanitizer with GCC, the same with clang
+# together with a bounded run of every fuzz target, and the Windows cross build run under Wine.
 #   bash scripts/test-all.sh            everything
-#   bash scripts/test-all.sh native     only the named configurations (native sanitize windows)
+#   bash scripts/test-all.sh native     only the named configurations (native sanitize fuzz windows)
 set -u
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh || exit 1
 
 configs=("$@")
-[ ${#configs[@]} -gt 0 ] || configs=(native sanitize windows)
+[ ${#configs[@]} -gt 0 ] || configs=(native sanitize fuzz windows)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # One Wine prefix of our own for this run, with a persistent server so that each test program
@@ -35,8 +36,12 @@ for c in "${configs[@]}"; do
     cmake/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
   fi
   echo "=== $c: test"
-  if ! ctest --preset "$c" -j "$jobs"; then
-    failed+=("$c")
+  # The fuzz preset is the clang build with both sanitizers: its ctest run is the whole suite
+  # under clang's sanitizers, and then every fuzz target runs for a bounded number of inputs.
+  ctest --preset "$c" -j "$jobs" || failed+=("$c")
+  if [ "$c" = fuzz ]; then
+    echo "=== $c: fuzz targets"
+    FUZZ_JOBS=$jobs bash fuzz/run-fuzzers.sh || failed+=("$c (fuzzers)")
   fi
 done
 
