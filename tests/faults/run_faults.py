@@ -45,16 +45,17 @@ PR_SET_CHILD_SUBREAPER = 36
 
 class Case:
     def __init__(self, name, args, exit, out=None, systems=("posix", "windows"), stdout="file",
-                 probe=None, sleep_ms=0, env=None, setup=None, opener=None, min_seconds=0,
-                 check=None, xfail=None):
+                 probe=None, sleep_ms=0, env=None, setup=None, opener=None, start=None,
+                 min_seconds=0, check=None, xfail=None):
         self.name = name
-        self.args = args          # "{probe}", "{missing}", "{dir}", "{home}" are filled in
+        self.args = args          # "{probe}", "{missing}", "{dir}" are filled in; bytes as they are
         self.exit = exit          # expected exit status, or a tuple of the accepted ones
         self.out = out            # expected lines (list or callable(ctx)); None: not looked at
         self.systems = systems
         # "file" (captured), "closed", "full" (/dev/full), "pipe-gone" (reader left before the
         # start), "pipe-cut" (reader reads one line of a full pipe and leaves), "head" (the
-        # pipeline `tolvane ... | head -n 1`), "no-console"
+        # pipeline `tolvane ... | head -n 1`), "pipe-nonblocking" (a small pipe left
+        # non-blocking, read late), "no-console"
         self.stdout = stdout
         # The probe when tolvane has returned: "ended", "running" (started, not ended), "began"
         # (started, either), or None (must not have been started).
@@ -65,6 +66,9 @@ class Case:
         # POSIX: a fake desktop opener first on PATH; a dict with "exit" and "sleep" (seconds),
         # or "none" for a PATH on which there is no opener at all.
         self.opener = opener
+        # POSIX: how the process is started: "sigchld-ignored" (SIGCHLD set to SIG_IGN, which
+        # the program inherits), "cwd-gone" (its working directory removed before it runs)
+        self.start = start
         self.min_seconds = min_seconds  # a wait that is the feature: the least it must take
         self.check = check        # callable(ctx, status, lines) -> failures, instead of exit/out
         self.xfail = xfail        # the diagnosis of a known fault the case shows
@@ -76,6 +80,10 @@ def lines(*items):
 
 def banner(ctx):
     return hs.banner_lines(ctx.os_short)
+
+
+def help_screen(ctx):
+    return hs.full_help_lines("tolvane", ctx.os_short)
 
 
 def short_usage(message):
@@ -122,7 +130,8 @@ FLOAT_INVALID = lines("EInvalidFloatOperation: Invalid floating point operation"
 
 
 def hwnd_invalid(shown):
-    return lines("Invalid value for the -hwnd option!", "\"%s\" is not a valid integer value!" % shown)
+    return lines("Invalid value for the -hwnd option!",
+                 "\"%s\" is not a valid integer value!" % shown)
 
 
 CASES = [
@@ -144,6 +153,8 @@ CASES = [
     # The pipeline as a user writes it: head leaves after one line while tolvane still writes,
     # unless the whole help reached the pipe first (then 0). Never a death by SIGPIPE.
     Case("tolvane --help | head -n 1", ["--help"], (0, 1), stdout="head"),
+    Case("pipe left non-blocking, read late", ["--help"], 0, help_screen,
+         stdout="pipe-nonblocking"),
     Case("no console: banner", ["-V"], 1, stdout="no-console"),
     Case("no console: launch", ["{probe}", "-w"], 0, stdout="no-console", probe="ended"),
 
@@ -203,6 +214,22 @@ CASES = [
     Case("no opener at all", ["{dir}"], 31,
          lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
          opener="none"),
+    Case("address too long for the opener's argument list",
+         ["%TOLVANE_FAULTS_URL%%TOLVANE_FAULTS_URL%"], 7,
+         lines("OS Error No. 7: Argument list too long"), systems=("posix",), opener={},
+         env={"TOLVANE_FAULTS_URL": "http://example.invalid/" + HUGE_POSIX}),
+    # SIGCHLD ignored by whoever started tolvane: the system reaps the child by itself, and the
+    # wait must still last until the child's end or the time-out.
+    Case("SIGCHLD ignored: -w still waits for the end", ["{probe}", "-w"], 0, lines(),
+         systems=("posix",), probe="ended", sleep_ms=QUICK_MS, start="sigchld-ignored"),
+    Case("SIGCHLD ignored: -w -t 300ms on a child that never exits", ["{probe}", "-w", "-t=300"],
+         0, lines(), systems=("posix",), probe="running", sleep_ms=NEVER_MS, min_seconds=0.3,
+         start="sigchld-ignored"),
+    Case("working directory removed", ["{probe}", "-w"], 0, lines(), systems=("posix",),
+         probe="ended", start="cwd-gone"),
+    Case("-w value that is not UTF-8", ["{probe}", "-w", b"\xff\xfe"], 1,
+         lines("Invalid value for the -w option: \ufffd\ufffd", "Expected: finish OR idle"),
+         systems=("posix",)),
 
     # --- Integer edges of the option values.
     # A value that begins with "-" after a blank is an option of its own; "=" keeps it a value.
@@ -232,7 +259,8 @@ CASES = [
          lines("Invalid value for the -t option: 0x10000000000000000",
                "Cannot convert specified value to time.")),
     Case("-t 1e400 is no number", ["-w", "-t", "1e400", "{probe}"], 1,
-         lines("Invalid value for the -t option: 1e400", "Cannot convert specified value to time.")),
+         lines("Invalid value for the -t option: 1e400",
+               "Cannot convert specified value to time.")),
 ]
 
 
@@ -375,6 +403,23 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
     output = None
     kind = case.stdout
     popen = dict(stdin=subprocess.DEVNULL, cwd=cwd, env=env)
+    steps = []  # run in the child before the program starts
+    if case.start == "sigchld-ignored":
+        steps.append(lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
+    elif case.start == "cwd-gone":
+        gone = os.path.join(cwd, "gone")
+        os.makedirs(gone)
+
+        def enter_and_remove():
+            os.chdir(gone)
+            os.rmdir(gone)
+        steps.append(enter_and_remove)
+    if kind == "closed":
+        steps.append(close_stdout)
+    elif kind == "no-console" and not ctx.windows:
+        steps.append(close_standard_descriptors)
+    if steps:
+        popen["preexec_fn"] = lambda: [step() for step in steps]
     with open(err_path, "wb") as err:
         popen["stderr"] = err
         if kind in ("file", "full"):
@@ -385,7 +430,7 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
                 with open(out_path, "rb") as f:
                     output = f.read()
         elif kind == "closed":
-            proc = subprocess.Popen(command, preexec_fn=close_stdout, **popen)
+            proc = subprocess.Popen(command, **popen)
             status = wait(proc)
         elif kind == "no-console":
             if ctx.windows:
@@ -393,8 +438,7 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
             else:
                 popen.pop("stdin")
                 popen.pop("stderr")
-                proc = subprocess.Popen(command, start_new_session=True,
-                                        preexec_fn=close_standard_descriptors, **popen)
+                proc = subprocess.Popen(command, start_new_session=True, **popen)
             status = wait(proc)
         elif kind == "pipe-gone":
             r, w = os.pipe()
@@ -418,6 +462,25 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
             os.close(r)
             status = wait(proc)
             output = first
+        elif kind == "pipe-nonblocking":
+            # Left non-blocking by whoever made it (the flag belongs to the pipe, which the
+            # program shares), smaller than the output and not read at first: the writes meet
+            # EAGAIN and must go on once the reader takes the output.
+            r, w = os.pipe()
+            fcntl.fcntl(w, F_SETPIPE_SZ, 4096)
+            os.set_blocking(w, False)
+            proc = subprocess.Popen(command, stdout=w, **popen)
+            os.close(w)
+            time.sleep(0.2)
+            chunks = []
+            while True:
+                chunk = os.read(r, 65536)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+            os.close(r)
+            status = wait(proc)
+            output = b"".join(chunks)
         elif kind == "head":
             proc = subprocess.Popen(command, stdout=subprocess.PIPE, **popen)
             head = subprocess.Popen(["head", "-n", "1"], stdin=proc.stdout, stdout=subprocess.PIPE)
@@ -456,7 +519,7 @@ def run_case(ctx, case, index):
     }
     if case.setup:
         case.setup(ctx, case_dir)
-    args = [fill(a, values) for a in case.args]
+    args = [a if isinstance(a, bytes) else fill(a, values) for a in case.args]
     command = ctx.command(args, no_console=case.stdout == "no-console")
 
     token = uuid.uuid4().hex
@@ -473,7 +536,7 @@ def run_case(ctx, case, index):
         env[key] = (env[key] + ":" if env.get(key) else "") + "exitcode=99"
     if case.opener == "none":
         env["PATH"] = ctx.empty_bin
-    elif case.opener:
+    elif case.opener is not None:
         env["PATH"] = ctx.fake_bin + os.pathsep + env.get("PATH", "")
         env["TOLVANE_FAULTS_OPENER_LOG"] = opener_log
         env["TOLVANE_FAULTS_OPENER_EXIT"] = str(case.opener.get("exit", 0))
@@ -549,7 +612,7 @@ def check_probe(ctx, case, at_return, log):
     failures = []
     if case.probe is None:
         # Whatever the case did, the probe it did not mean to start must not appear later.
-        if at_return is not None or (any("{probe}" in a for a in case.args)
+        if at_return is not None or (any(a == "{probe}" for a in case.args)
                                      and wait_log(log, "begin", 0.3) is not None):
             failures.append("the probe was started although no launch was expected")
         return failures
@@ -692,7 +755,8 @@ def main():
             started = time.monotonic()
             failures = run_case(ctx, case, index)
             took = time.monotonic() - started
-            label = "%s (%s)" % (case.name, " ".join(case.args) or "no argument")
+            label = "%s (%s)" % (case.name, " ".join(a if isinstance(a, str) else repr(a)
+                                                     for a in case.args) or "no argument")
             if case.xfail:
                 if failures:
                     print("xfail %s: %s" % (label, case.xfail))
