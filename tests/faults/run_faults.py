@@ -46,7 +46,7 @@ PR_SET_CHILD_SUBREAPER = 36
 class Case:
     def __init__(self, name, args, exit, out=None, systems=("posix", "windows"), stdout="file",
                  probe=None, sleep_ms=0, env=None, setup=None, opener=None, start=None,
-                 min_seconds=0, check=None, xfail=None):
+                 min_seconds=0, check=None, no_wrapper=None, xfail=None):
         self.name = name
         self.args = args          # "{probe}", "{missing}", "{dir}" are filled in; bytes as they are
         self.exit = exit          # expected exit status, or a tuple of the accepted ones
@@ -71,6 +71,7 @@ class Case:
         self.start = start
         self.min_seconds = min_seconds  # a wait that is the feature: the least it must take
         self.check = check        # callable(ctx, status, lines) -> failures, instead of exit/out
+        self.no_wrapper = no_wrapper  # why the case cannot run under --wrapper
         self.xfail = xfail        # the diagnosis of a known fault the case shows
 
 
@@ -217,7 +218,8 @@ CASES = [
     Case("address too long for the opener's argument list",
          ["%TOLVANE_FAULTS_URL%%TOLVANE_FAULTS_URL%"], 7,
          lines("OS Error No. 7: Argument list too long"), systems=("posix",), opener={},
-         env={"TOLVANE_FAULTS_URL": "http://example.invalid/" + HUGE_POSIX}),
+         env={"TOLVANE_FAULTS_URL": "http://example.invalid/" + HUGE_POSIX},
+         no_wrapper="memcheck cannot go on after a failed execve in a started child"),
     # SIGCHLD ignored by whoever started tolvane: the system reaps the child by itself, and the
     # wait must still last until the child's end or the time-out.
     Case("SIGCHLD ignored: -w still waits for the end", ["{probe}", "-w"], 0, lines(),
@@ -226,7 +228,8 @@ CASES = [
          0, lines(), systems=("posix",), probe="running", sleep_ms=NEVER_MS, min_seconds=0.3,
          start="sigchld-ignored"),
     Case("working directory removed", ["{probe}", "-w"], 0, lines(), systems=("posix",),
-         probe="ended", start="cwd-gone"),
+         probe="ended", start="cwd-gone",
+         no_wrapper="the wrapper's own shell reports the missing directory"),
     Case("-w value that is not UTF-8", ["{probe}", "-w", b"\xff\xfe"], 1,
          lines("Invalid value for the -w option: \ufffd\ufffd", "Expected: finish OR idle"),
          systems=("posix",)),
@@ -750,6 +753,9 @@ def main():
         failed = ran = 0
         for index, case in enumerate(CASES):
             if ctx.system not in case.systems or (args.only and args.only not in case.name):
+                continue
+            if ctx.wrapper and case.no_wrapper:
+                print("skip  %s: %s" % (case.name, case.no_wrapper))
                 continue
             ran += 1
             started = time.monotonic()
