@@ -7,10 +7,35 @@
 
 namespace {
 
-std::u16string Decimal(unsigned long long value) { return AsciiToU16(std::to_string(value)); }
+// Appends the decimal digits of value, with a minus sign when negative, left-padded with '0' to
+// at least `width` characters as a whole (so "-5" stays "-5" for a width of 2).
+void AppendDecimal(std::u16string& out, long long value, std::size_t width = 1) {
+  char16_t digits[24];
+  std::size_t n = 0;
+  // The negative side holds the smallest value too.
+  long long v = value < 0 ? value : -value;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' - v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (value < 0) digits[n++] = u'-';
+  if (n < width) out.append(width - n, u'0');
+  while (n > 0) out.push_back(digits[--n]);
+}
 
-std::u16string TwoDigits(int value) {
-  return PadLeft(AsciiToU16(std::to_string(value)), 2, u'0');
+// Calls `line` for each "\r\n"-separated line of text, as SplitStrToArray cuts it: empty lines
+// between line breaks count, the empty piece after a final line break does not.
+template <typename LineFn>
+void ForEachLine(std::u16string_view text, LineFn line) {
+  while (!text.empty()) {
+    const std::size_t pos = text.find(kLineBreak);
+    if (pos == std::u16string_view::npos) {
+      line(text);
+      return;
+    }
+    line(text.substr(0, pos));
+    text.remove_prefix(pos + kLineBreak.size());
+  }
 }
 
 bool IsArgumentSeparator(char16_t c) { return c >= 1 && c <= 32; }
@@ -77,12 +102,11 @@ void TRKConsoleApp::SetTrimExtFromExeName(bool value) {
 }
 
 std::u16string TRKConsoleApp::ExeShortName() const {
-  const std::u16string path = platform::ExecutablePath();
-  std::u16string cutAt(1, platform::PathSeparator());
+  std::u16string name = platform::ExecutablePath();
+  const char16_t separator = platform::PathSeparator();
   // A Windows path may also name a drive without a folder: "C:app.exe".
-  if (cutAt[0] == u'\\') cutAt += u':';
-  const std::size_t cut = path.find_last_of(cutAt);
-  std::u16string name = cut == std::u16string::npos ? path : path.substr(cut + 1);
+  const std::size_t cut = separator == u'\\' ? name.find_last_of(u"\\:") : name.rfind(separator);
+  if (cut != std::u16string::npos) name.erase(0, cut + 1);
   if (TrimExtFromExeName_) {
     const std::size_t dot = name.rfind(u'.');
     if (dot != std::u16string::npos) name.resize(dot);
@@ -101,42 +125,86 @@ std::int32_t TRKConsoleApp::ParamCount() const {
   return count;
 }
 
+namespace {
+
+// The placeholders of ExpandTemplate, in the order in which they are replaced.
+constexpr std::u16string_view kAppFullName = u"%AppFullName%";
+
+constexpr std::u16string_view kPlaceholders[] = {
+    u"%AppName%", u"%MajorVersion%", u"%MinorVersion%", u"%OSShort%",     u"%OS%",       u"%Bits%",
+    u"%AppDate%", u"%ENDL%",         u"%Description%",  u"%Author%",      u"%HomePage%", u"%HelpPage%",
+};
+
+}  // namespace
+
 std::u16string TRKConsoleApp::ExpandTemplate(std::u16string_view text) const {
-  // The order matters: each step also searches what the steps before it inserted.
-  const std::pair<std::u16string_view, std::u16string> steps[] = {
-      {u"%AppName%", AppName},
-      {u"%MajorVersion%", Decimal(AppVersion.Major)},
-      {u"%MinorVersion%", Decimal(AppVersion.Minor)},
-      {u"%OSShort%", std::u16string(platform::OSShortName())},
-      {u"%OS%", std::u16string(platform::OSName())},
-      {u"%Bits%", Decimal(Bits)},
-      {u"%AppDate%", AppDateStr()},
-      {u"%ENDL%", std::u16string(kLineBreak)},
-      {u"%Description%", Description},
-      {u"%Author%", Author},
-      {u"%HomePage%", HomePage},
-      {u"%HelpPage%", HelpPage},
-  };
   std::u16string result(text);
-  for (const auto& [placeholder, value] : steps) {
-    result = ReplaceAllIgnoringAsciiCase(result, placeholder, value);
+  std::u16string replaced;
+  std::u16string number;
+  // The order matters: each step also searches what the steps before it inserted. A value is
+  // made only when its placeholder occurs, and a step that finds nothing copies nothing.
+  for (std::size_t step = 0; step < std::size(kPlaceholders); ++step) {
+    const std::u16string_view placeholder = kPlaceholders[step];
+    std::size_t pos = FindIgnoringAsciiCase(result, placeholder);
+    if (pos == std::u16string::npos) continue;
+
+    std::u16string_view value;
+    number.clear();
+    switch (step) {
+      case 0: value = AppName; break;
+      case 1: AppendDecimal(number, AppVersion.Major); value = number; break;
+      case 2: AppendDecimal(number, AppVersion.Minor); value = number; break;
+      case 3: value = platform::OSShortName(); break;
+      case 4: value = platform::OSName(); break;
+      case 5: AppendDecimal(number, Bits); value = number; break;
+      case 6: number = AppDateStr(); value = number; break;
+      case 7: value = kLineBreak; break;
+      case 8: value = Description; break;
+      case 9: value = Author; break;
+      case 10: value = HomePage; break;
+      default: value = HelpPage; break;
+    }
+
+    // Each occurrence is replaced once; the search goes on after the inserted value.
+    replaced.clear();
+    replaced.reserve(result.size() + value.size());
+    std::size_t done = 0;
+    while (pos != std::u16string::npos) {
+      replaced.append(result, done, pos - done);
+      replaced.append(value);
+      done = pos + placeholder.size();
+      pos = FindIgnoringAsciiCase(result, placeholder, done);
+    }
+    replaced.append(result, done);
+    result.swap(replaced);
   }
   return result;
 }
 
 std::u16string TRKConsoleApp::AppDateStr() const {
-  return TwoDigits(AppDate.Year) + u"." + TwoDigits(AppDate.Month) + u"." + TwoDigits(AppDate.Day);
+  std::u16string result;
+  result.reserve(10);
+  AppendDecimal(result, AppDate.Year, 2);
+  result += u'.';
+  AppendDecimal(result, AppDate.Month, 2);
+  result += u'.';
+  AppendDecimal(result, AppDate.Day, 2);
+  return result;
 }
 
 std::u16string TRKConsoleApp::AppFullNameStr() {
   // The full name cannot contain itself; the field keeps the cleaned template.
-  AppFullNameFormat_ = ReplaceAllIgnoringAsciiCase(AppFullNameFormat_, u"%AppFullName%", u"");
+  if (FindIgnoringAsciiCase(AppFullNameFormat_, kAppFullName) != std::u16string::npos) {
+    AppFullNameFormat_ = ReplaceAllIgnoringAsciiCase(AppFullNameFormat_, kAppFullName, u"");
+  }
   return ExpandTemplate(AppFullNameFormat_);
 }
 
 std::u16string TRKConsoleApp::BannerStr() {
-  const std::u16string banner = ExpandTemplate(BannerFormat);
-  return ReplaceAllIgnoringAsciiCase(banner, u"%AppFullName%", AppFullNameStr());
+  std::u16string banner = ExpandTemplate(BannerFormat);
+  const std::u16string fullName = AppFullNameStr();
+  if (FindIgnoringAsciiCase(banner, kAppFullName) == std::u16string::npos) return banner;
+  return ReplaceAllIgnoringAsciiCase(banner, kAppFullName, fullName);
 }
 
 void TRKConsoleApp::SetAppFullNameFormat(std::u16string value) {
@@ -149,16 +217,14 @@ void TRKConsoleApp::DisplayText(std::u16string_view text) const {
     WriteText(RemoveColorTags(text));
     return;
   }
-  TStringArray lines;
-  SplitStrToArray(text, lines, kLineBreak);
-  for (const std::u16string& line : lines) {
-    if (line.find(u"<color=") != std::u16string::npos) {
+  ForEachLine(text, [](std::u16string_view line) {
+    if (line.find(u"<color=") != std::u16string_view::npos) {
       WriteColoredTextLine(line);
     } else {
       WriteText(line);
       WriteText(kLineBreak);
     }
-  }
+  });
 }
 
 void TRKConsoleApp::DisplaySections(bool banner, bool usage, bool options, bool extraInfo,
@@ -185,16 +251,14 @@ void TRKConsoleApp::DisplayColoredText(std::u16string_view message, TConsoleColo
     WriteText(kLineBreak);
     return;
   }
-  TStringArray lines;
-  SplitStrToArray(message, lines, kLineBreak);
-  for (const std::u16string& line : lines) {
+  ForEachLine(message, [colors](std::u16string_view line) {
     if (colors.Fg != NoColor) SetTextColor(colors.Fg);
     if (colors.Bg != NoColor) SetBackgroundColor(colors.Bg);
     WriteText(line);
     // Reset before the line break, or the background colour would fill the rest of the line.
     ResetColors();
     WriteText(kLineBreak);
-  }
+  });
 }
 
 void TRKConsoleApp::DisplayError(std::u16string_view message) const {

@@ -23,30 +23,68 @@ std::u16string FoldUnits(std::u16string_view text) {
   return folded;
 }
 
-// Positions of the non-overlapping occurrences of `what` in `text`, from left to right.
-// With ignoreCase both sides are folded unit by unit first.
 enum class CaseFold { None, Ascii, Full };
 
-std::vector<std::size_t> FindAll(std::u16string_view text, std::u16string_view what, CaseFold fold) {
-  std::vector<std::size_t> hits;
-  if (what.empty() || what.size() > text.size()) return hits;
-  std::u16string foldedText;
-  std::u16string foldedWhat;
-  std::u16string_view hay = text;
-  std::u16string_view needle = what;
-  if (fold != CaseFold::None) {
-    foldedText = fold == CaseFold::Full ? FoldUnits(text) : AsciiUpperCase(text);
-    foldedWhat = fold == CaseFold::Full ? FoldUnits(what) : AsciiUpperCase(what);
-    hay = foldedText;
-    needle = foldedWhat;
-  }
-  std::size_t pos = hay.find(needle);
-  while (pos != std::u16string_view::npos) {
-    hits.push_back(pos);
-    pos = hay.find(needle, pos + needle.size());
-  }
-  return hits;
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
+
+// True when the first what.size() units at `at` equal `what` with ASCII letters folded.
+bool MatchesIgnoringAsciiCase(const char16_t* at, std::u16string_view what) {
+  for (std::size_t k = 0; k < what.size(); ++k) {
+    if (AsciiUpper(at[k]) != AsciiUpper(what[k])) return false;
+  }
+  return true;
+}
+
+// Position of the first occurrence of `what` in `text` at or after `from`, ASCII letters folded.
+std::size_t FindFolded(std::u16string_view text, std::u16string_view what, std::size_t from) {
+  if (what.empty() || what.size() > text.size()) return std::u16string_view::npos;
+  const std::size_t last = text.size() - what.size();
+  const char16_t first = AsciiUpper(what[0]);
+  const char16_t firstLower = AsciiLower(first);
+  for (std::size_t pos = from; pos <= last; ++pos) {
+    const char16_t c = text[pos];
+    if ((c == first || c == firstLower) && MatchesIgnoringAsciiCase(text.data() + pos, what)) {
+      return pos;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+// Finds the non-overlapping occurrences of `what` in `text` from left to right. With a case
+// fold both sides are folded unit by unit; ASCII letters are compared in place, and only a text
+// with other characters under the full fold is folded into copies first.
+class Finder {
+ public:
+  Finder(std::u16string_view text, std::u16string_view what, CaseFold fold)
+      : Hay_(text), Needle_(what), Fold_(fold) {
+    if (fold == CaseFold::Full) {
+      if (IsAscii(text) && IsAscii(what)) {
+        Fold_ = CaseFold::Ascii;
+      } else {
+        FoldedText_ = FoldUnits(text);
+        FoldedWhat_ = FoldUnits(what);
+        Hay_ = FoldedText_;
+        Needle_ = FoldedWhat_;
+        Fold_ = CaseFold::None;
+      }
+    }
+  }
+
+  // Position of the next occurrence at or after `from`, or npos.
+  std::size_t Next(std::size_t from) const {
+    if (Needle_.empty() || Needle_.size() > Hay_.size()) return std::u16string_view::npos;
+    return Fold_ == CaseFold::Ascii ? FindFolded(Hay_, Needle_, from) : Hay_.find(Needle_, from);
+  }
+
+ private:
+  std::u16string_view Hay_;
+  std::u16string_view Needle_;
+  CaseFold Fold_;
+  std::u16string FoldedText_;
+  std::u16string FoldedWhat_;
+};
 
 // Position (from 1) of the last BreakChars character among the first `window` characters of
 // `rest`, or 0 when there is none or the rest is too short to need a break.
@@ -123,17 +161,27 @@ bool IsBreakChar(char16_t c) {
 //   the window is not broken at all, and without a break character the cut falls after M
 //   characters (the full maximum, so such a line is I + M long).
 // - The lines are joined with lineBreak after each, and the end of the whole result is trimmed.
-std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
-                                bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
-  if (static_cast<std::int64_t>(text.size()) <= indent || maxLen <= 0) return std::u16string(text);
+void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::int32_t maxLen,
+                            std::int32_t indent, bool padFirstLine, char16_t padChar,
+                            std::u16string_view lineBreak) {
+  if (static_cast<std::int64_t>(text.size()) <= indent || maxLen <= 0) {
+    out.append(text);
+    return;
+  }
 
   const std::int64_t m = maxLen;
   const std::int64_t i = indent;
+  const std::size_t padLength = static_cast<std::size_t>(std::max<std::int64_t>(i, 0));
+  const std::size_t start = out.size();
   std::u16string_view rest = text;
-  std::u16string result;
 
-  auto cutAt = [&rest, m](std::int64_t window) {
-    const std::size_t brk = FindBreak(rest, window);
+  // Room for the text with the pad and the line break of an estimated number of lines.
+  const std::int64_t window = std::max<std::int64_t>(m - i, 1);
+  const std::size_t lines = text.size() / static_cast<std::size_t>(std::min(window, m)) + 2;
+  out.reserve(start + text.size() + lines * (padLength + lineBreak.size()));
+
+  auto cutAt = [&rest, m](std::int64_t width) {
+    const std::size_t brk = FindBreak(rest, width);
     const std::size_t cut = brk > 0 ? brk : static_cast<std::size_t>(m);
     const std::u16string_view piece = rest.substr(0, std::min(cut, rest.size()));
     rest.remove_prefix(piece.size());
@@ -141,17 +189,28 @@ std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, s
   };
 
   if (!padFirstLine) {
-    result.append(cutAt(m));
-    result.append(lineBreak);
+    out.append(cutAt(m));
+    out.append(lineBreak);
   }
-  const std::u16string pad(static_cast<std::size_t>(std::max<std::int64_t>(i, 0)), padChar);
   while (!rest.empty()) {
-    const std::u16string_view piece = cutAt(m - i);
-    result.append(pad);
-    result.append(Trim(piece));
-    result.append(lineBreak);
+    std::u16string_view piece = cutAt(m - i);
+    while (!piece.empty() && IsTrimChar(piece.front())) piece.remove_prefix(1);
+    while (!piece.empty() && IsTrimChar(piece.back())) piece.remove_suffix(1);
+    out.append(padLength, padChar);
+    out.append(piece);
+    out.append(lineBreak);
   }
-  return TrimRight(result);
+  // The end of the wrapped text is trimmed, not what stood in `out` before it.
+  std::size_t last = out.size();
+  while (last > start && IsTrimChar(out[last - 1])) --last;
+  out.resize(last);
+}
+
+std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
+                                bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
+  std::u16string result;
+  AppendWrapTextIndented(result, text, maxLen, indent, padFirstLine, padChar, lineBreak);
+  return result;
 }
 
 void SplitStrToArray(std::u16string_view text, TStringArray& out, std::u16string_view separator) {
@@ -193,6 +252,15 @@ std::u16string TrimUpper(std::u16string_view text) { return Trim(AsciiUpperCase(
 
 std::u16string RemoveChars(std::u16string_view text, const std::vector<char16_t>& chars,
                            bool ignoreCase) {
+  if (!ignoreCase) {
+    // Each unit is kept or dropped on its own, so one pass does what one pass per character does.
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+      if (std::find(chars.begin(), chars.end(), c) == chars.end()) out += c;
+    }
+    return out;
+  }
   std::u16string out(text);
   for (const char16_t c : chars) out = RemoveSubstring(out, std::u16string_view(&c, 1), ignoreCase);
   return out;
@@ -229,16 +297,19 @@ std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t p
 
 namespace {
 
-std::u16string ReplaceHits(std::u16string_view text, std::size_t fromSize, std::u16string_view to,
-                           const std::vector<std::size_t>& hits) {
-  if (hits.empty()) return std::u16string(text);
+std::u16string ReplaceFound(std::u16string_view text, std::u16string_view from, std::u16string_view to,
+                            CaseFold fold) {
+  const Finder finder(text, from, fold);
+  std::size_t pos = finder.Next(0);
+  if (pos == std::u16string_view::npos) return std::u16string(text);
   std::u16string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + (to.size() > from.size() ? to.size() - from.size() : 0));
   std::size_t done = 0;
-  for (const std::size_t pos : hits) {
+  while (pos != std::u16string_view::npos) {
     out.append(text.substr(done, pos - done));
     out.append(to);
-    done = pos + fromSize;
+    done = pos + from.size();
+    pos = finder.Next(done);
   }
   out.append(text.substr(done));
   return out;
@@ -248,13 +319,17 @@ std::u16string ReplaceHits(std::u16string_view text, std::size_t fromSize, std::
 
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
                           bool ignoreCase) {
-  return ReplaceHits(text, from.size(), to,
-                     FindAll(text, from, ignoreCase ? CaseFold::Full : CaseFold::None));
+  return ReplaceFound(text, from, to, ignoreCase ? CaseFold::Full : CaseFold::None);
 }
 
 std::u16string ReplaceAllIgnoringAsciiCase(std::u16string_view text, std::u16string_view from,
                                            std::u16string_view to) {
-  return ReplaceHits(text, from.size(), to, FindAll(text, from, CaseFold::Ascii));
+  return ReplaceFound(text, from, to, CaseFold::Ascii);
+}
+
+std::size_t FindIgnoringAsciiCase(std::u16string_view text, std::u16string_view what,
+                                  std::size_t from) {
+  return FindFolded(text, what, from);
 }
 
 std::u16string FullUpperCase(std::u16string_view text) { return platform::UpperCase(text); }

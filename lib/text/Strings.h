@@ -30,6 +30,11 @@ bool IsBreakChar(char16_t c);
 // than indent, or maxLen == 0, comes back unchanged.
 std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
                                 bool padFirstLine, char16_t padChar, std::u16string_view lineBreak);
+// The same result appended to `out`, for texts built piece by piece; only the end of the wrapped
+// text is trimmed, never what `out` held before.
+void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::int32_t maxLen,
+                            std::int32_t indent, bool padFirstLine, char16_t padChar,
+                            std::u16string_view lineBreak);
 
 // Splits text at every occurrence of separator into `out` (cleared first). Empty pieces between
 // separators stay; the empty piece after a final separator is dropped; an empty text gives none.
@@ -62,6 +67,10 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, st
 // of ASCII letters, and it needs no system case mapping.
 std::u16string ReplaceAllIgnoringAsciiCase(std::u16string_view text, std::u16string_view from,
                                            std::u16string_view to);
+// Position of the first occurrence of `what` at or after `from` with ASCII letters compared
+// without regard to case, or npos (also for an empty `what`).
+std::size_t FindIgnoringAsciiCase(std::u16string_view text, std::u16string_view what,
+                                  std::size_t from = 0);
 
 // Full Unicode case mapping through the platform.
 std::u16string FullUpperCase(std::u16string_view text);

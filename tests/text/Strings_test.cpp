@@ -74,6 +74,21 @@ TEST(WrapTextIndentedTest, LineBreakArgumentAndLongText) {
   for (const std::u16string& line : lines) ASSERT_EQ(line.size(), 84u);
 }
 
+// Appending must trim only the wrapped text: a wrapped text that is all blanks (longer than the
+// indent, so it is wrapped and trimmed away) must not eat the blanks already in the output.
+TEST(WrapTextIndentedTest, AppendLeavesEarlierTextAlone) {
+  const struct {
+    std::u16string Text;
+    std::int32_t MaxLen, Indent;
+  } cases[] = {{u"     ", 3, 1}, {u"ab cd ef", 4, 2}, {u"abc", 10, 4}, {u"x y", 0, 0}};
+  for (const auto& c : cases) {
+    std::u16string out = u"head  ";
+    AppendWrapTextIndented(out, c.Text, c.MaxLen, c.Indent, true, u' ', u"\r\n");
+    EXPECT_EQ(U8(out), U8(u"head  " + WrapTextIndented(c.Text, c.MaxLen, c.Indent, true, u' ', u"\r\n")))
+        << U8(c.Text);
+  }
+}
+
 TEST(BreakCharsTest, ExactlyTheTwentySevenCharacters) {
   std::u16string found;
   for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
@@ -174,6 +189,14 @@ TEST(StringsTest, RemovalsAndPadding) {
 
   EXPECT_EQ(U8(ReplaceAll(u"%A% and %a%", u"%a%", u"x%a%", true)), "x%a% and x%a%");
   EXPECT_EQ(U8(ReplaceAll(u"%A% and %a%", u"%a%", u"x", false)), "%A% and x");
+  EXPECT_EQ(U8(ReplaceAllIgnoringAsciiCase(u"%ENDL%%endl%\u00e9", u"%Endl%", u"-")), U8(u"--\u00e9"));
+  // Only ASCII letters fold: an accented capital does not match its small letter.
+  EXPECT_EQ(U8(ReplaceAllIgnoringAsciiCase(u"\u00c9", u"\u00e9", u"-")), U8(u"\u00c9"));
+
+  EXPECT_EQ(FindIgnoringAsciiCase(u"a%OS%b%os%", u"%Os%"), 1u);
+  EXPECT_EQ(FindIgnoringAsciiCase(u"a%OS%b%os%", u"%Os%", 2), 6u);
+  EXPECT_EQ(FindIgnoringAsciiCase(u"a%OS%", u"%OS%x"), std::u16string::npos);
+  EXPECT_EQ(FindIgnoringAsciiCase(u"abc", u""), std::u16string::npos);
 
   EXPECT_EQ(U8(PadLeft(u"7", 2, u'0')), "07");
   EXPECT_EQ(U8(PadLeft(u"123", 2, u'0')), "123");
