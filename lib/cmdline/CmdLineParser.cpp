@@ -18,6 +18,12 @@ constexpr char16_t AsciiUpper(char16_t c) {
   return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
+std::u16string_view TrimView(std::u16string_view text) {
+  while (!text.empty() && IsTrimChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimChar(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 void TrimRightInPlace(std::u16string& text) {
   std::size_t last = text.size();
   while (last > 0 && IsTrimChar(text[last - 1])) --last;
@@ -196,6 +202,8 @@ void TRKCmdLineParser::SetCommandPosition(std::int32_t value) {
 // --- Registration ------------------------------------------------------------------------------
 
 TClpOption& TRKCmdLineParser::AppendFreshOption() {
+  // Room for a typical program's options at once, instead of moving the records at each growth.
+  if (Options_.capacity() == 0) Options_.reserve(16);
   Options_.emplace_back();
   return Options_.back();
 }
@@ -208,9 +216,9 @@ void StoreAttributes(TClpOption& option, TClpValueRequirement valueRequirement,
   option.ValueRequirement = valueRequirement;
   option.ExtraFlag = extraFlag;
   option.Hidden = hidden;
-  option.HelpText = std::u16string(helpText);
-  option.ValuePlaceholder = std::u16string(valuePlaceholder);
-  option.Category = std::u16string(category);
+  option.HelpText.assign(helpText);
+  option.ValuePlaceholder.assign(valuePlaceholder);
+  option.Category.assign(category);
   option.Exists = false;
   option.Parsed = false;
 }
@@ -222,8 +230,8 @@ void TRKCmdLineParser::AddOption(std::u16string_view shortName, std::u16string_v
                                  bool hidden, std::u16string_view helpText,
                                  std::u16string_view valuePlaceholder,
                                  std::u16string_view category) {
-  std::u16string shortTrimmed = Trim(shortName);
-  std::u16string longTrimmed = Trim(longName);
+  const std::u16string_view shortTrimmed = TrimView(shortName);
+  const std::u16string_view longTrimmed = TrimView(longName);
   if (shortTrimmed.empty() && longTrimmed.empty()) return;
 
   std::int32_t index = -1;
@@ -234,8 +242,8 @@ void TRKCmdLineParser::AddOption(std::u16string_view shortName, std::u16string_v
   TClpOption& option =
       index < 0 ? AppendFreshOption() : Options_[static_cast<std::size_t>(index)];
 
-  option.LongName = std::move(longTrimmed);
-  option.ShortName = std::move(shortTrimmed);
+  option.LongName.assign(longTrimmed);
+  option.ShortName.assign(shortTrimmed);
   StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
                   category);
   if (!option.ShortName.empty() && !option.LongName.empty()) {
@@ -257,7 +265,7 @@ void TRKCmdLineParser::AddShortOption(std::u16string_view name,
   const bool existed = index >= 0;
   TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
 
-  option.ShortName = std::u16string(name);
+  option.ShortName.assign(name);
   StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
                   category);
   if (!existed) {
@@ -277,7 +285,7 @@ void TRKCmdLineParser::AddLongOption(std::u16string_view name,
   const bool existed = index >= 0;
   TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
 
-  option.LongName = std::u16string(name);
+  option.LongName.assign(name);
   StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
                   category);
   if (!existed) {
@@ -643,6 +651,74 @@ std::u16string TRKCmdLineParser::GetOptionValue(std::u16string_view name,
 
 // --- Usage text --------------------------------------------------------------------------------
 
+namespace {
+
+std::u16string_view PlaceholderOf(const TClpOption& option) {
+  return option.ValuePlaceholder.empty() ? kClpDefaultValuePlaceholder
+                                         : std::u16string_view(option.ValuePlaceholder);
+}
+
+// The names column of one option: "-s" (with " VALUE" or " [VALUE]" when it has no long name)
+// and "--long" (with "=VALUE" or "=[VALUE]"); each empty when the option lacks that name.
+std::size_t ValueSuffixLength(const TClpOption& option) {
+  if (option.ValueRequirement == vrRequired) return 1 + PlaceholderOf(option).size();
+  if (option.ValueRequirement == vrOptional) return 3 + PlaceholderOf(option).size();
+  return 0;
+}
+
+std::size_t ShortTextLength(const TClpOption& option) {
+  if (option.ShortName.empty()) return 0;
+  const std::size_t suffix = option.LongName.empty() ? ValueSuffixLength(option) : 0;
+  return 1 + option.ShortName.size() + suffix;
+}
+
+void AppendShortText(std::u16string& out, const TClpOption& option) {
+  if (option.ShortName.empty()) return;
+  out.append(u"-").append(option.ShortName);
+  if (!option.LongName.empty()) return;
+  if (option.ValueRequirement == vrRequired) {
+    out.append(u" ").append(PlaceholderOf(option));
+  } else if (option.ValueRequirement == vrOptional) {
+    out.append(u" [").append(PlaceholderOf(option)).append(u"]");
+  }
+}
+
+std::size_t LongTextLength(const TClpOption& option) {
+  if (option.LongName.empty()) return 0;
+  return kClpLongOptionPrefix.size() + option.LongName.size() + ValueSuffixLength(option);
+}
+
+void AppendLongText(std::u16string& out, const TClpOption& option) {
+  if (option.LongName.empty()) return;
+  out.append(kClpLongOptionPrefix).append(option.LongName);
+  if (option.ValueRequirement == vrRequired) {
+    out.append(u"=").append(PlaceholderOf(option));
+  } else if (option.ValueRequirement == vrOptional) {
+    out.append(u"=[").append(PlaceholderOf(option)).append(u"]");
+  }
+}
+
+// Both names as one text: "-s, --long".
+std::size_t CombinedTextLength(const TClpOption& option) {
+  const std::size_t shortLength = ShortTextLength(option);
+  const std::size_t longLength = LongTextLength(option);
+  return shortLength + longLength + (shortLength > 0 && longLength > 0 ? 2 : 0);
+}
+
+void AppendCombinedText(std::u16string& out, const TClpOption& option) {
+  AppendShortText(out, option);
+  if (!option.ShortName.empty() && !option.LongName.empty()) out.append(u", ");
+  AppendLongText(out, option);
+}
+
+void PadRightInPlace(std::u16string& text, std::int32_t width) {
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+    text.append(static_cast<std::size_t>(width) - text.size(), u' ');
+  }
+}
+
+}  // namespace
+
 std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
                                                  std::u16string_view category,
                                                  std::int32_t maxLineLength,
@@ -655,56 +731,24 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
     maxNamesWidth = 30;
   }
 
-  struct Listed {
-    const TClpOption* Option;
-    std::u16string ShortText;
-    std::u16string LongText;
-  };
-  std::vector<Listed> listed;
-  for (const TClpOption& option : Options_) {
-    if (option.Hidden) continue;
-    if (!category.empty() && option.Category != category) continue;
-    const std::u16string_view placeholder = option.ValuePlaceholder.empty()
-                                                ? kClpDefaultValuePlaceholder
-                                                : std::u16string_view(option.ValuePlaceholder);
-    Listed item{&option, {}, {}};
-    if (!option.ShortName.empty()) {
-      item.ShortText = u"-" + option.ShortName;
-      if (option.LongName.empty()) {
-        if (option.ValueRequirement == vrRequired) {
-          item.ShortText.append(u" ").append(placeholder);
-        } else if (option.ValueRequirement == vrOptional) {
-          item.ShortText.append(u" [").append(placeholder).append(u"]");
-        }
-      }
-    }
-    if (!option.LongName.empty()) {
-      item.LongText = std::u16string(kClpLongOptionPrefix) + option.LongName;
-      if (option.ValueRequirement == vrRequired) {
-        item.LongText.append(u"=").append(placeholder);
-      } else if (option.ValueRequirement == vrOptional) {
-        item.LongText.append(u"=[").append(placeholder).append(u"]");
-      }
-    }
-    listed.push_back(std::move(item));
-  }
-  if (listed.empty()) return result;
-
-  auto combined = [](const Listed& item) {
-    std::u16string text = item.ShortText;
-    if (!item.ShortText.empty() && !item.LongText.empty()) text.append(u", ");
-    text.append(item.LongText);
-    return text;
+  const auto listed = [category](const TClpOption& option) {
+    return !option.Hidden && (category.empty() || option.Category == category);
   };
 
   std::int32_t widestShort = 0;
   std::int32_t widestLong = 0;
   std::int32_t widestCombined = 0;
-  for (const Listed& item : listed) {
-    widestShort = std::max(widestShort, Length(item.ShortText));
-    widestLong = std::max(widestLong, Length(item.LongText));
-    widestCombined = std::max(widestCombined, Length(combined(item)));
+  std::size_t estimate = 0;
+  bool any = false;
+  for (const TClpOption& option : Options_) {
+    if (!listed(option)) continue;
+    any = true;
+    widestShort = std::max(widestShort, ToInt32(ShortTextLength(option)));
+    widestLong = std::max(widestLong, ToInt32(LongTextLength(option)));
+    widestCombined = std::max(widestCombined, ToInt32(CombinedTextLength(option)));
+    estimate += option.HelpText.size() * 9 / 8 + 64;
   }
+  if (!any) return result;
 
   const std::int32_t indentLength = Length(indent);
   const std::int32_t gapLength = Length(gap);
@@ -713,61 +757,71 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
       indentLength + widestShort + widestLong + (LongOptionCount() > 0 ? 2 : 0), maxNamesWidth);
   const std::int32_t oneColumnHelpColumn = std::min(indentLength + widestCombined, maxNamesWidth);
 
-  TStringArray extraLines;
-  for (const Listed& item : listed) {
-    const TClpOption& option = *item.Option;
-    std::u16string entry;
+  result.reserve(estimate);
+  std::u16string entry;  // one option's line before it is wrapped
+  for (const TClpOption& option : Options_) {
+    if (!listed(option)) continue;
+    entry.clear();
     switch (UsageFormat_) {
       case Plain:
-        entry.append(indent).append(combined(item)).append(gap).append(option.HelpText);
+        result.append(indent);
+        AppendCombinedText(result, option);
+        result.append(gap).append(option.HelpText);
         break;
       case OneColumn:
-        entry = PadRight(std::u16string(indent) + combined(item), oneColumnHelpColumn, u' ');
+        entry.append(indent);
+        AppendCombinedText(entry, option);
+        PadRightInPlace(entry, oneColumnHelpColumn);
         entry.append(gap).append(option.HelpText);
-        entry = WrapTextIndented(entry, maxLineLength, oneColumnHelpColumn + gapLength, false, u' ',
-                                 kClpLineBreak);
+        AppendWrapTextIndented(result, entry, maxLineLength, oneColumnHelpColumn + gapLength, false,
+                               u' ', kClpLineBreak);
         break;
       case TwoColumns:
       default: {
-        entry = std::u16string(indent);
-        const bool hasShort = !item.ShortText.empty();
-        const bool hasLong = !item.LongText.empty();
+        const bool hasShort = !option.ShortName.empty();
+        const bool hasLong = !option.LongName.empty();
         if (hasShort) {
-          entry.append(item.ShortText);
+          entry.append(indent);
+          AppendShortText(entry, option);
           if (hasLong) entry.append(u", ");
-          entry = PadRight(entry, indentLength + widestShort, u' ');
-        }
-        if (hasLong) {
-          if (hasShort) {
-            entry = PadRight(entry, longColumn, u' ');
-            entry.append(item.LongText);
-          } else {
-            entry.assign(static_cast<std::size_t>(std::max(longColumn, 0)), u' ');
-            entry.append(item.LongText);
+          PadRightInPlace(entry, indentLength + widestShort);
+          if (hasLong) {
+            PadRightInPlace(entry, longColumn);
+            AppendLongText(entry, option);
           }
+        } else if (hasLong) {
+          // The long name alone starts in its column, the indent included in the blanks.
+          entry.assign(static_cast<std::size_t>(std::max(longColumn, 0)), u' ');
+          AppendLongText(entry, option);
+        } else {
+          entry.append(indent);
         }
-        entry = PadRight(entry, twoColumnsHelpColumn, u' ');
+        PadRightInPlace(entry, twoColumnsHelpColumn);
         entry.append(gap).append(option.HelpText);
-        entry = WrapTextIndented(entry, maxLineLength, twoColumnsHelpColumn + gapLength, false,
-                                 u' ', kClpLineBreak);
+        AppendWrapTextIndented(result, entry, maxLineLength, twoColumnsHelpColumn + gapLength,
+                               false, u' ', kClpLineBreak);
         break;
       }
     }
 
     // An option is looked up only under the names it has: an empty name is no name.
-    TClpOptionExtraInfo extra;
-    const bool hasExtra =
-        (!option.ShortName.empty() && GetOptionExtraInfo(option.ShortName, extra)) ||
-        (!option.LongName.empty() && GetOptionExtraInfo(option.LongName, extra));
-    if (hasExtra) {
-      SplitStrToArray(extra.Text, extraLines, kClpLineBreak);
-      const std::u16string pad(static_cast<std::size_t>(std::max(extra.Indent, 0)), u' ');
-      for (const std::u16string& line : extraLines) {
-        entry.append(kClpLineBreak).append(pad).append(line);
+    std::int32_t extra = option.ShortName.empty() ? -1 : FindOptionExtraInfo(option.ShortName);
+    if (extra < 0 && !option.LongName.empty()) extra = FindOptionExtraInfo(option.LongName);
+    if (extra >= 0) {
+      const TClpOptionExtraInfo& info = OptionExtraInfos_[static_cast<std::size_t>(extra)];
+      const std::size_t pad = static_cast<std::size_t>(std::max(info.Indent, 0));
+      // The lines as SplitStrToArray cuts them: the empty piece after a final break is dropped.
+      std::u16string_view text = info.Text;
+      while (!text.empty()) {
+        const std::size_t pos = text.find(kClpLineBreak);
+        const std::u16string_view line = text.substr(0, pos);
+        result.append(kClpLineBreak).append(pad, u' ').append(line);
+        if (pos == std::u16string_view::npos) break;
+        text.remove_prefix(pos + kClpLineBreak.size());
       }
     }
 
-    result.append(entry).append(kClpLineBreak);
+    result.append(kClpLineBreak);
   }
   TrimRightInPlace(result);
   return result;

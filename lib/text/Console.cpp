@@ -1,7 +1,9 @@
 // Coloured console output over the platform's standard output.
 #include "lib/text/Console.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "lib/text/ColorMarkup.h"
 #include "lib/text/Conversion.h"
@@ -116,13 +118,47 @@ constexpr std::array<ColorName, 31> kColorNames = {{
     {u"LIGHTYELLOW", 14}, {u"WHITE", 15},      {u"LIGHTWHITE", 15},
 }};
 
+// Removes every occurrence of `what` from the n units at buf, left to right and without overlap,
+// in place; returns the new length. Reading stays ahead of writing, so a match is always tested
+// on the original units.
+std::size_t RemoveInPlace(char16_t* buf, std::size_t n, std::u16string_view what) {
+  std::size_t w = 0;
+  std::size_t r = 0;
+  while (r < n) {
+    if (n - r >= what.size() && std::u16string_view(buf + r, what.size()) == what) {
+      r += what.size();
+    } else {
+      buf[w++] = buf[r++];
+    }
+  }
+  return w;
+}
+
 // The order matters: " BG" and " FG" are removed case-sensitively before the upper-casing, so
-// a lower-case " bg" stays and spoils the name.
+// a lower-case " bg" stays and spoils the name; and " FG" is removed from what is left once
+// " BG" is gone (" F BGG" loses both).
 TConsoleColor ColorFromName(std::u16string_view part) {
-  std::u16string name = RemoveSubstring(part, u" BG", false);
-  name = RemoveSubstring(name, u" FG", false);
-  name = RemoveChars(name, {u'_', u' ', u'-'}, false);
-  name = TrimUpper(name);
+  // Names are short; a longer part is worked on in a copy on the heap.
+  char16_t local[64];
+  std::u16string heap;
+  char16_t* buf = local;
+  if (part.size() <= std::size(local)) {
+    std::copy(part.begin(), part.end(), local);
+  } else {
+    heap.assign(part);
+    buf = heap.data();
+  }
+  std::size_t n = RemoveInPlace(buf, part.size(), u" BG");
+  n = RemoveInPlace(buf, n, u" FG");
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = buf[i];
+    if (c == u'_' || c == u' ' || c == u'-') continue;
+    buf[kept++] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  }
+  std::u16string_view name(buf, kept);
+  while (!name.empty() && name.front() <= 32) name.remove_prefix(1);
+  while (!name.empty() && name.back() <= 32) name.remove_suffix(1);
   if (name.empty()) return NoColor;
   for (const ColorName& entry : kColorNames) {
     if (entry.Name == name) return entry.Value;
