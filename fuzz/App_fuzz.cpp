@@ -18,7 +18,9 @@
 //   information was asked for.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/App.h"
@@ -146,7 +148,9 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
 
 // The displays that do not depend on the command line, taken once from runs of the program.
 struct Displays {
-  std::vector<std::u16string> Information;  // help, banner, licence, build info, web pages
+  // Help, banner, licence, build information and the two web pages, each with the number of
+  // pages it opens.
+  std::vector<std::pair<std::u16string, int>> Information;
   std::u16string ShortUsage;                // what follows the parse errors
 };
 
@@ -159,7 +163,7 @@ const Displays& Reference() {
       if (o.ExitCode != 0 || o.Shell.ExecuteCalls != 0) {
         FuzzFail("the information display for " + Show(args) + " did not end with 0");
       }
-      d.Information.push_back(o.Out);
+      d.Information.emplace_back(o.Out, o.Shell.Opens);
     }
     const Outcome bad = Run(u"-x", quiet, false);
     const std::u16string error = u"x - Unregistered option  (Position: 1)\r\n";
@@ -232,9 +236,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (shell.ExecuteCalls == 0 && o.ExitCode == 0) {
     bool information = false;
-    for (const std::u16string& display : reference.Information) information |= o.Out == display;
+    for (const auto& [display, opens] : reference.Information) {
+      information |= o.Out == display && shell.Opens == opens;
+    }
     FUZZ_CHECK(information, "exit 0 without a launch, and no information display: " + what());
-    FUZZ_CHECK(shell.Opens <= 1, what());
     return 0;
   }
   FUZZ_CHECK(shell.Opens == 0, "a web page opened: " + what());

@@ -6,11 +6,12 @@
 # it is kept and its path printed, to be added to fuzz/corpus/<target>/.
 #
 # Settings (environment):
-#   FUZZ_RUNS       executions per target (default 1000000)
+#   FUZZ_RUNS       executions per target (default 1000000); FUZZ_RUNS_<target> for one target
 #   FUZZ_JOBS       targets fuzzed at the same time (default 2, the CI machine's cores)
 #   FUZZ_TARGETS    the targets to run, separated by blanks (default all)
 #   FUZZ_BUILD_DIR  build here instead of the preset's build/fuzz (same settings)
 #   FUZZ_KEEP       1: keep the scratch directory also when everything passed
+#   FUZZ_MERGE      1: after a passing run, add the inputs that reach new code to fuzz/corpus
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -39,12 +40,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-fuzz.XXXXXX")
 export TOLVANE_FUZZ_KNOWN_FAILURES=$root/fuzz/known-failures.txt
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
+runs_for() {
+  local own="FUZZ_RUNS_$1"
+  echo "${!own:-$runs}"
+}
+
 run_target() {
   local t=$1 dir=$work/$1
   mkdir -p "$dir/corpus" "$dir/artifacts"
   cp "$root/fuzz/corpus/$t/"* "$dir/corpus/"
   local start=$SECONDS status=0
-  "$build/fuzz/fuzz_$t" "$dir/corpus" -dict="$root/fuzz/dict/$t.dict" -runs="$runs" \
+  "$build/fuzz/fuzz_$t" "$dir/corpus" -dict="$root/fuzz/dict/$t.dict" -runs="$(runs_for "$t")" \
     -max_len=65534 -timeout=30 -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
     >"$dir/log" 2>&1 || status=$?
   echo "$status $((SECONDS - start))" >"$dir/result"
@@ -75,7 +81,7 @@ for t in "${targets[@]}"; do
   if [[ "$status" != 0 ]]; then
     outcome="FAILED (status $status)"
     failed=1
-  elif [[ "${executions:-0}" -lt "$runs" ]]; then
+  elif [[ "${executions:-0}" -lt "$(runs_for "$t")" ]]; then
     outcome="FAILED (only ${executions:-0} executions)"
     failed=1
   fi
@@ -84,7 +90,7 @@ for t in "${targets[@]}"; do
   fi
   printf '%-20s %12s %8s %8s %8s  %s\n' "$t" "${executions:-?}" "$seconds" "${rate:-?}" "$corpus" "$outcome"
 done
-echo "all targets: ${total} s with $jobs at a time, $runs executions each"
+echo "all targets: ${total} s with $jobs at a time"
 
 if ((failed)); then
   for t in "${targets[@]}"; do
@@ -97,6 +103,14 @@ if ((failed)); then
     ls -1 "$work/$t/artifacts/"* 2>/dev/null || echo "(none saved)"
   done
   exit 1
+fi
+if [[ "${FUZZ_MERGE:-0}" == 1 ]]; then
+  for t in "${targets[@]}"; do
+    before=$(find "$root/fuzz/corpus/$t" -type f | wc -l)
+    "$build/fuzz/fuzz_$t" -merge=1 -max_len=65534 "$root/fuzz/corpus/$t" "$work/$t/corpus" \
+      >"$work/$t/merge.log" 2>&1
+    echo "$t: $(( $(find "$root/fuzz/corpus/$t" -type f | wc -l) - before )) inputs added to fuzz/corpus/$t"
+  done
 fi
 if [[ "${FUZZ_KEEP:-0}" == 1 ]]; then
   echo "scratch directory kept: $work"
