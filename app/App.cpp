@@ -42,6 +42,28 @@ constexpr std::u16string_view kLicenseText =
 
 std::u16string Str(std::u16string_view text) { return std::u16string(text); }
 
+// A text in colour markup, as ColorText makes it, for Concat.
+struct Colored {
+  std::u16string_view Text;
+  std::u16string_view Color;
+};
+
+std::size_t PieceLength(std::u16string_view piece) { return piece.size(); }
+std::size_t PieceLength(const Colored& piece) { return ColorTextLength(piece.Text, piece.Color); }
+void AppendPiece(std::u16string& out, std::u16string_view piece) { out.append(piece); }
+void AppendPiece(std::u16string& out, const Colored& piece) {
+  AppendColorText(out, piece.Text, piece.Color);
+}
+
+// The pieces joined into one text, made in one allocation.
+template <typename... Pieces>
+std::u16string Concat(const Pieces&... pieces) {
+  std::u16string out;
+  out.reserve((PieceLength(pieces) + ...));
+  (AppendPiece(out, pieces), ...);
+  return out;
+}
+
 // Runs `close` on a process handle when the scope ends, whatever way it ends.
 class ProcessHandleCloser {
  public:
@@ -175,14 +197,16 @@ void TApp::Init() {
   ShowCmdList->TermMaxLineLen = 200;
   ShowCmdList->DefinitionMaxLineLen = 90;
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
-    TShowCmd showCmd;
-    GetShowCmd(showCmd, value);
+    const std::span<const std::u16string_view> names = ShowCmdNames(value);
+    std::size_t length = 0;
+    for (const std::u16string_view name : names) length += ColorTextLength(name, ShowCmdColor) + 3;
     std::u16string term;
-    for (const std::u16string& name : showCmd.Names) {
+    term.reserve(length);
+    for (const std::u16string_view name : names) {
       if (!term.empty()) term += u" | ";
-      term += ColorText(name, ShowCmdColor);
+      AppendColorText(term, name, ShowCmdColor);
     }
-    ShowCmdList->AddDefinition(std::move(term), showCmd.Description);
+    ShowCmdList->AddDefinition(std::move(term), Str(ShowCmdDescription(value)));
   }
 
   WaitForList = std::make_unique<TRKDefinitionList>();
@@ -200,58 +224,51 @@ void TApp::Init() {
       u"waiting for user input with no input pending, or until the time-out interval (-t "
       u"option) has elapsed.");
 
-  HintText = u"\r\nTry <color=white,black>" + ExeShortName() + u" --help</color> for more information.";
+  // Every text below names the program as it is called now, its extension trimmed.
+  const std::u16string exe = ExeShortName();
+  HintText = Concat(u"\r\nTry <color=white,black>", exe, u" --help</color> for more information.");
 
-  UsageText = u"\r\nUsage: " + ExeShortName() + u" <color=yellow>FILE</color> " + u"[-o " +
-              ColorText(u"Operation", OperationColor) + u"] " + u"[-p Parameters] [-d Directory] " +
-              u"[-s " + ColorText(u"ShowCommand", ShowCmdColor) + u"] " + u"[-w [" +
-              ColorText(u"finish", WaitForColor) + u"|" + ColorText(u"idle", WaitForColor) +
-              u"]] " + u"[-t TIME] [-hwnd WindowHandle] " +
-              u"[-h] [-V] [--license] [--home] [--source]" + u"\r\n\r\n" +
-              u"Options are case-sensitive. Options in square brackets are optional.";
+  UsageText = Concat(
+      u"\r\nUsage: ", exe, u" <color=yellow>FILE</color> [-o ", Colored{u"Operation", OperationColor},
+      u"] [-p Parameters] [-d Directory] [-s ", Colored{u"ShowCommand", ShowCmdColor}, u"] [-w [",
+      Colored{u"finish", WaitForColor}, u"|", Colored{u"idle", WaitForColor},
+      u"]] [-t TIME] [-hwnd WindowHandle] [-h] [-V] [--license] [--home] [--source]\r\n\r\n"
+      u"Options are case-sensitive. Options in square brackets are optional.");
 
-  const auto link = [this](std::u16string_view address) { return ColorText(address, LinkColor); };
-  ExtraInfoText =
-      u"\r\n" + Str(kRule) + u"\r\n<color=yellow>FILE</color>\r\n"
-      u"File name or URL or object on which to execute the specified operation.\r\n" +
-      Str(kRule) + u"\r\nOPERATIONS\r\n\r\n" +
-      OperationList->AsText(1) + u"\r\n\r\n" +
-      u"More information (lpOperation): " +
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew") +
-      u"\r\n" +
-      u"More information (lpVerb): " +
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow") +
-      u"\r\n" +
-      Str(kRule) + u"\r\n" + u"SHOW COMMANDS" + u"\r\n\r\n" +
-      ShowCmdList->AsText(1) + u"\r\n\r\n" +
-      u"More information: " +
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters") +
-      u"\r\n" +
-      Str(kRule) + u"\r\n" + u"WAIT FOR" + u"\r\n\r\n" +
-      WaitForList->AsText(1) + u"\r\n\r\n" +
-      u"More information: " + u"\r\n" + u"  " +
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject") +
-      u"\r\n" + u"  " +
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-waitforinputidle") +
-      u"\r\n" +
-      Str(kRule) + u"\r\n" + u"EXIT CODES" + u"\r\n\r\n" + u"0 - Success" + u"\r\n" +
-      u"Any other value - Error";
+  const auto link = [this](std::u16string_view address) { return Colored{address, LinkColor}; };
+  ExtraInfoText = Concat(
+      u"\r\n", kRule,
+      u"\r\n<color=yellow>FILE</color>\r\n"
+      u"File name or URL or object on which to execute the specified operation.\r\n",
+      kRule, u"\r\nOPERATIONS\r\n\r\n", OperationList->AsText(1),
+      u"\r\n\r\nMore information (lpOperation): ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),
+      u"\r\nMore information (lpVerb): ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow"),
+      u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ShowCmdList->AsText(1),
+      u"\r\n\r\nMore information: ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters"),
+      u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", WaitForList->AsText(1),
+      u"\r\n\r\nMore information: \r\n  ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject"),
+      u"\r\n  ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-waitforinputidle"),
+      u"\r\n", kRule, u"\r\nEXIT CODES\r\n\r\n0 - Success\r\nAny other value - Error");
 
-  ExamplesText =
-      Str(kRule) + u"\r\nEXAMPLES\r\n\r\n  Starts the system calculator:\r\n    " +
-      ExeShortName() + u" calc" + u"\r\n\r\n" +
-      u"  Opens the \"hosts\" file in the system text editor, Notepad:" + u"\r\n" + u"    " +
-      ExeShortName() + u" notepad -o runas -p \"C:\\Windows\\System32\\drivers\\etc\\hosts\"" +
-      u"\r\n\r\n" +
-      u"  Displays the given website in the default browser:" + u"\r\n" + u"    " +
-      ExeShortName() + u" " + u"https://example.org" + u"\r\n\r\n" +
-      u"  Opens the \"win.ini\" file in the text editor associated with the INI files:" +
-      u"\r\n" + u"    " + ExeShortName() + u" \"C:\\Windows\\win.ini\"" + u"\r\n\r\n" +
-      u"  Opens the JPG file in the default graphic viewer:" + u"\r\n" + u"    " +
-      ExeShortName() + u" \"D:\\pictures\\my picture.jpg\"" + u"\r\n\r\n" +
+  ExamplesText = Concat(
+      kRule, u"\r\nEXAMPLES\r\n\r\n  Starts the system calculator:\r\n    ", exe,
+      u" calc\r\n\r\n"
+      u"  Opens the \"hosts\" file in the system text editor, Notepad:\r\n    ",
+      exe, u" notepad -o runas -p \"C:\\Windows\\System32\\drivers\\etc\\hosts\"\r\n\r\n"
+      u"  Displays the given website in the default browser:\r\n    ",
+      exe, u" https://example.org\r\n\r\n"
+      u"  Opens the \"win.ini\" file in the text editor associated with the INI files:\r\n    ",
+      exe, u" \"C:\\Windows\\win.ini\"\r\n\r\n"
+      u"  Opens the JPG file in the default graphic viewer:\r\n    ",
+      exe, u" \"D:\\pictures\\my picture.jpg\"\r\n\r\n"
       u"  Opens the BAT file for editing in the default editor and waits for the program to "
-      u"finish:" +
-      u"\r\n" + u"    " + ExeShortName() + u" \"D:\\batch_files\\test.bat\" -o edit -w=finish";
+      u"finish:\r\n    ",
+      exe, u" \"D:\\batch_files\\test.bat\" -o edit -w=finish");
 }
 
 void TApp::Run() {
@@ -274,8 +291,8 @@ void TApp::RegisterOptions() {
   clp.SetAllowUnknownParams(true);
 
   clp.AddOption(u"o", u"operation", vrRequired, 0, false,
-                u"Action to be performed. The default action is " + ColorText(u"open", OperationColor) +
-                    u". See description below.",
+                Concat(u"Action to be performed. The default action is ", Colored{u"open", OperationColor},
+                       u". See description below."),
                 u"STR", u"main");
   clp.AddOption(u"p", u"params", vrRequired, 0, false,
                 u"If <color=yellow>FILE</color> specifies an executable file, this parameter is a "
@@ -284,16 +301,15 @@ void TApp::RegisterOptions() {
   clp.AddOption(u"d", u"directory", vrRequired, 0, false, u"Working directory for the action.",
                 u"DIR", u"main");
   clp.AddOption(u"s", u"show-cmd", vrRequired, 0, false,
-                u"This parameter specifies how an application is to be displayed when it is "
-                u"opened. The default show command is " +
-                    ColorText(u"SW_SHOWNORMAL", ShowCmdColor) + u". " + u"See description below.",
+                Concat(u"This parameter specifies how an application is to be displayed when it is "
+                       u"opened. The default show command is ",
+                       Colored{u"SW_SHOWNORMAL", ShowCmdColor}, u". See description below."),
                 u"STR", u"main");
   clp.AddOption(u"w", u"wait", vrOptional, 0, false,
-                ColorText(u"finish", WaitForColor) + u" OR " + ColorText(u"idle", WaitForColor) +
-                    u". Default: finish.        " +
-                    u"If you do not specify a waiting time in the \"-t\" option, INFINITE will be "
-                    u"used  (-t=infinite). " +
-                    u"See description below.",
+                Concat(Colored{u"finish", WaitForColor}, u" OR ", Colored{u"idle", WaitForColor},
+                       u". Default: finish.        "
+                       u"If you do not specify a waiting time in the \"-t\" option, INFINITE will "
+                       u"be used  (-t=infinite). See description below."),
                 u"FOR", u"main");
   clp.AddOption(u"t", u"wait-time", vrRequired, 0, false,
                 u"Time-out interval (for the \"-w\" option). Available time units: ms "
@@ -316,7 +332,7 @@ void TApp::RegisterOptions() {
 
   const std::u16string mainSection = clp.OptionsUsageStr(u"  ", u"main", 110, u"  ", 30);
   const std::u16string infoSection = clp.OptionsUsageStr(u"  ", u"info", 110, u"  ", 30);
-  OptionsText = u"\r\nOptions:\r\n" + mainSection + u"\r\n\r\n" + u"Info:" + u"\r\n" + infoSection;
+  OptionsText = Concat(u"\r\nOptions:\r\n", mainSection, u"\r\n\r\nInfo:\r\n", infoSection);
 
   // Registered after the sections are built, and hidden: never part of the help.
   clp.AddLongOption(u"dev-info", vrNone, 0, true, u"", u"", u"");

@@ -4,12 +4,14 @@
 
 #include "lib/text/Conversion.h"
 
+void AppendColorText(std::u16string& out, std::u16string_view text, std::u16string_view colorName) {
+  out.reserve(out.size() + ColorTextLength(text, colorName));
+  out.append(u"<color=").append(colorName).append(u">").append(text).append(u"</color>");
+}
+
 std::u16string ColorText(std::u16string_view text, std::u16string_view colorName) {
-  std::u16string result = u"<color=";
-  result += colorName;
-  result += u'>';
-  result += text;
-  result += u"</color>";
+  std::u16string result;
+  AppendColorText(result, text, colorName);
   return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ inline constexpr std::int32_t kShowCmdCount = 12;
 // Sets showCmd.Value to `value`; for 0 to 11 also replaces Names and Description with the row's.
 // For any other number Names and Description stay as they were.
 void GetShowCmd(TShowCmd& showCmd, std::int32_t value);
+
+// The names (the number first) and the help text of row `value`, straight from the table; empty
+// for a number outside 0 to kShowCmdCount - 1.
+std::span<const std::u16string_view> ShowCmdNames(std::int32_t value);
+std::u16string_view ShowCmdDescription(std::int32_t value);
 
 // Finds the first row (0 to 11) with a name equal to `name` and copies it into showCmd. With
 // ignoreCase only a-z and A-Z are folded. There is no trimming and no number reading: "3" is a

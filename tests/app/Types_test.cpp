@@ -76,6 +76,15 @@ TEST(ShowCmdTest, OutOfRangeNumberSetsOnlyValue) {
   EXPECT_EQ(showCmd.Names.front(), u"0");
 }
 
+// The table views read nothing outside the table.
+TEST(ShowCmdTest, TableViewsOutOfRangeAreEmpty) {
+  for (const std::int32_t value : {-1, kShowCmdCount, 1 << 30}) {
+    EXPECT_TRUE(ShowCmdNames(value).empty()) << value;
+    EXPECT_TRUE(ShowCmdDescription(value).empty()) << value;
+  }
+  EXPECT_EQ(ShowCmdNames(kShowCmdCount - 1).back(), u"ForceMinimize");
+}
+
 TEST(ShellErrorTest, KnownCodesAndOthers) {
   const std::pair<std::int32_t, std::u16string_view> known[] = {
       {2, u"File not found"},
