@@ -51,6 +51,16 @@ struct Colored {
 std::size_t PieceLength(std::u16string_view piece) { return piece.size(); }
 std::size_t PieceLength(const Colored& piece) { return ColorTextLength(piece.Text, piece.Color); }
 void AppendPiece(std::u16string& out, std::u16string_view piece) { out.append(piece); }
+// A literal's length is known when the program is compiled; as a view it would be counted at
+// run time, once for the length and once more for the copy.
+template <std::size_t N>
+std::size_t PieceLength(const char16_t (&)[N]) {
+  return N - 1;
+}
+template <std::size_t N>
+void AppendPiece(std::u16string& out, const char16_t (&piece)[N]) {
+  out.append(piece, N - 1);
+}
 void AppendPiece(std::u16string& out, const Colored& piece) {
   AppendColorText(out, piece.Text, piece.Color);
 }

@@ -6,7 +6,7 @@
 
 void AppendColorText(std::u16string& out, std::u16string_view text, std::u16string_view colorName) {
   out.reserve(out.size() + ColorTextLength(text, colorName));
-  out.append(u"<color=").append(colorName).append(u">").append(text).append(u"</color>");
+  out.append(u"<color=", 7).append(colorName).append(1, u'>').append(text).append(u"</color>", 8);
 }
 
 std::u16string ColorText(std::u16string_view text, std::u16string_view colorName) {

@@ -23,17 +23,16 @@ void AppendDecimal(std::u16string& out, long long value, std::size_t width = 1) 
   while (n > 0) out.push_back(digits[--n]);
 }
 
+constexpr std::u16string_view kColorTagStart = u"<color=";
+
 // Calls `line` for each "\r\n"-separated line of text, as SplitStrToArray cuts it: empty lines
 // between line breaks count, the empty piece after a final line break does not.
 template <typename LineFn>
 void ForEachLine(std::u16string_view text, LineFn line) {
   while (!text.empty()) {
     const std::size_t pos = text.find(kLineBreak);
-    if (pos == std::u16string_view::npos) {
-      line(text);
-      return;
-    }
     line(text.substr(0, pos));
+    if (pos == std::u16string_view::npos) return;
     text.remove_prefix(pos + kLineBreak.size());
   }
 }
@@ -218,7 +217,7 @@ void TRKConsoleApp::DisplayText(std::u16string_view text) const {
     return;
   }
   ForEachLine(text, [](std::u16string_view line) {
-    if (line.find(u"<color=") != std::u16string_view::npos) {
+    if (line.find(kColorTagStart) != std::u16string_view::npos) {
       WriteColoredTextLine(line);
     } else {
       WriteText(line);

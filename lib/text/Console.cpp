@@ -125,7 +125,8 @@ std::size_t RemoveInPlace(char16_t* buf, std::size_t n, std::u16string_view what
   std::size_t w = 0;
   std::size_t r = 0;
   while (r < n) {
-    if (n - r >= what.size() && std::u16string_view(buf + r, what.size()) == what) {
+    if (buf[r] == what[0] && n - r >= what.size() &&
+        std::u16string_view(buf + r, what.size()) == what) {
       r += what.size();
     } else {
       buf[w++] = buf[r++];
@@ -148,8 +149,12 @@ TConsoleColor ColorFromName(std::u16string_view part) {
     heap.assign(part);
     buf = heap.data();
   }
-  std::size_t n = RemoveInPlace(buf, part.size(), u" BG");
-  n = RemoveInPlace(buf, n, u" FG");
+  std::size_t n = part.size();
+  // Both marks begin with a blank: a part without one has none to remove.
+  if (part.find(u' ') != std::u16string_view::npos) {
+    n = RemoveInPlace(buf, n, u" BG");
+    n = RemoveInPlace(buf, n, u" FG");
+  }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = buf[i];

@@ -43,6 +43,13 @@ std::size_t FindFolded(std::u16string_view text, std::u16string_view what, std::
   const std::size_t last = text.size() - what.size();
   const char16_t first = AsciiUpper(what[0]);
   const char16_t firstLower = AsciiLower(first);
+  if (first == firstLower) {
+    // Not a letter: the candidates are found by the plain search for that character.
+    for (std::size_t pos = text.find(first, from); pos <= last; pos = text.find(first, pos + 1)) {
+      if (MatchesIgnoringAsciiCase(text.data() + pos, what)) return pos;
+    }
+    return std::u16string_view::npos;
+  }
   for (std::size_t pos = from; pos <= last; ++pos) {
     const char16_t c = text[pos];
     if ((c == first || c == firstLower) && MatchesIgnoringAsciiCase(text.data() + pos, what)) {
