@@ -1,5 +1,7 @@
 #include "lib/consoleapp/ConsoleApp.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -25,15 +27,52 @@ void AppendDecimal(std::u16string& out, long long value, std::size_t width = 1) 
 
 constexpr std::u16string_view kColorTagStart = u"<color=";
 
-// Calls `line` for each "\r\n"-separated line of text, as SplitStrToArray cuts it: empty lines
-// between line breaks count, the empty piece after a final line break does not.
+// Position of the first '\r' or '<' in text at or after `from`, or text.size(). A help screen is
+// some thousand characters, nearly all of them neither, so four units are tested at a time: a
+// lane of x ^ (c in every lane) is 0 exactly where x holds c, and (y - 1s) & ~y & high bits flags
+// a block with a zero lane (a lane is only flagged wrongly above a true zero lane, which is
+// harmless here: the block is then searched unit by unit).
+std::size_t FindLineEndOrTag(std::u16string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001u;
+  constexpr std::uint64_t kHigh = 0x8000800080008000u;
+  constexpr std::uint64_t kCr = kOnes * u'\r';
+  constexpr std::uint64_t kLt = kOnes * u'<';
+  const std::size_t n = text.size();
+  std::size_t pos = from;
+  while (n - pos >= 4) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + pos, sizeof block);
+    const std::uint64_t cr = block ^ kCr;
+    const std::uint64_t lt = block ^ kLt;
+    if ((((cr - kOnes) & ~cr) | ((lt - kOnes) & ~lt)) & kHigh) break;
+    pos += 4;
+  }
+  while (pos < n && text[pos] != u'\r' && text[pos] != u'<') ++pos;
+  return pos;
+}
+
+// Calls `line(text, hasMarkup)` for each "\r\n"-separated line of text, as SplitStrToArray cuts
+// it: empty lines between line breaks count, the empty piece after a final line break does not.
+// hasMarkup tells whether the line holds "<color="; one pass finds both.
 template <typename LineFn>
 void ForEachLine(std::u16string_view text, LineFn line) {
-  while (!text.empty()) {
-    const std::size_t pos = text.find(kLineBreak);
-    line(text.substr(0, pos));
-    if (pos == std::u16string_view::npos) return;
-    text.remove_prefix(pos + kLineBreak.size());
+  const std::size_t n = text.size();
+  std::size_t start = 0;
+  while (start < n) {
+    bool hasMarkup = false;
+    std::size_t pos = start;
+    for (;; ++pos) {
+      pos = FindLineEndOrTag(text, pos);
+      if (pos == n) break;
+      if (text[pos] == u'\r') {
+        if (pos + 1 < n && text[pos + 1] == u'\n') break;
+      } else if (!hasMarkup && text.substr(pos).starts_with(kColorTagStart)) {
+        hasMarkup = true;
+      }
+    }
+    line(text.substr(start, pos - start), hasMarkup);
+    if (pos == n) return;
+    start = pos + kLineBreak.size();
   }
 }
 
@@ -216,8 +255,8 @@ void TRKConsoleApp::DisplayText(std::u16string_view text) const {
     WriteText(RemoveColorTags(text));
     return;
   }
-  ForEachLine(text, [](std::u16string_view line) {
-    if (line.find(kColorTagStart) != std::u16string_view::npos) {
+  ForEachLine(text, [](std::u16string_view line, bool hasMarkup) {
+    if (hasMarkup) {
       WriteColoredTextLine(line);
     } else {
       WriteText(line);
@@ -250,7 +289,7 @@ void TRKConsoleApp::DisplayColoredText(std::u16string_view message, TConsoleColo
     WriteText(kLineBreak);
     return;
   }
-  ForEachLine(message, [colors](std::u16string_view line) {
+  ForEachLine(message, [colors](std::u16string_view line, bool) {
     if (colors.Fg != NoColor) SetTextColor(colors.Fg);
     if (colors.Bg != NoColor) SetBackgroundColor(colors.Bg);
     WriteText(line);

@@ -138,7 +138,31 @@ std::size_t RemoveInPlace(char16_t* buf, std::size_t n, std::u16string_view what
 // The order matters: " BG" and " FG" are removed case-sensitively before the upper-casing, so
 // a lower-case " bg" stays and spoils the name; and " FG" is removed from what is left once
 // " BG" is gone (" F BGG" loses both).
+char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+// The table value of an upper-case name, or NoColor.
+TConsoleColor LookUpColor(std::u16string_view upperName) {
+  for (const ColorName& entry : kColorNames) {
+    if (entry.Name == upperName) return entry.Value;
+  }
+  return NoColor;
+}
+
 TConsoleColor ColorFromName(std::u16string_view part) {
+  // The usual part is a bare name: nothing to remove or trim, so it is compared as it stands.
+  const bool bare = !part.empty() && std::all_of(part.begin(), part.end(), [](char16_t c) {
+    return c > 32 && c != u'_' && c != u'-';
+  });
+  if (bare) {
+    for (const ColorName& entry : kColorNames) {
+      if (entry.Name.size() != part.size()) continue;
+      std::size_t k = 0;
+      while (k < part.size() && AsciiUpper(part[k]) == entry.Name[k]) ++k;
+      if (k == part.size()) return entry.Value;
+    }
+    return NoColor;
+  }
+
   // Names are short; a longer part is worked on in a copy on the heap.
   char16_t local[64];
   std::u16string heap;
@@ -159,16 +183,13 @@ TConsoleColor ColorFromName(std::u16string_view part) {
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = buf[i];
     if (c == u'_' || c == u' ' || c == u'-') continue;
-    buf[kept++] = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    buf[kept++] = AsciiUpper(c);
   }
   std::u16string_view name(buf, kept);
   while (!name.empty() && name.front() <= 32) name.remove_prefix(1);
   while (!name.empty() && name.back() <= 32) name.remove_suffix(1);
   if (name.empty()) return NoColor;
-  for (const ColorName& entry : kColorNames) {
-    if (entry.Name == name) return entry.Value;
-  }
-  return NoColor;
+  return LookUpColor(name);
 }
 
 }  // namespace
