@@ -239,8 +239,9 @@ void TApp::Init() {
   HintText = Concat(u"\r\nTry <color=white,black>", exe, u" --help</color> for more information.");
 
   UsageText = Concat(
-      u"\r\nUsage: ", exe, u" <color=yellow>FILE</color> [-o ", Colored{u"Operation", OperationColor},
-      u"] [-p Parameters] [-d Directory] [-s ", Colored{u"ShowCommand", ShowCmdColor}, u"] [-w [",
+      u"\r\nUsage: ", exe, u" <color=yellow>FILE</color> [-o ",
+      Colored{u"Operation", OperationColor}, u"] [-p Parameters] [-d Directory] [-s ",
+      Colored{u"ShowCommand", ShowCmdColor}, u"] [-w [",
       Colored{u"finish", WaitForColor}, u"|", Colored{u"idle", WaitForColor},
       u"]] [-t TIME] [-hwnd WindowHandle] [-h] [-V] [--license] [--home] [--source]\r\n\r\n"
       u"Options are case-sensitive. Options in square brackets are optional.");
@@ -301,8 +302,8 @@ void TApp::RegisterOptions() {
   clp.SetAllowUnknownParams(true);
 
   clp.AddOption(u"o", u"operation", vrRequired, 0, false,
-                Concat(u"Action to be performed. The default action is ", Colored{u"open", OperationColor},
-                       u". See description below."),
+                Concat(u"Action to be performed. The default action is ",
+                       Colored{u"open", OperationColor}, u". See description below."),
                 u"STR", u"main");
   clp.AddOption(u"p", u"params", vrRequired, 0, false,
                 u"If <color=yellow>FILE</color> specifies an executable file, this parameter is a "

@@ -78,7 +78,9 @@ constexpr ShowCmdRow kRows[kShowCmdCount] = {
      u"should only be used when minimizing windows from a different thread."},
 };
 
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t AsciiUpper(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 bool SameName(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   if (a.size() != b.size()) return false;

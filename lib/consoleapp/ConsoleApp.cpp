@@ -165,12 +165,12 @@ std::int32_t TRKConsoleApp::ParamCount() const {
 
 namespace {
 
-// The placeholders of ExpandTemplate, in the order in which they are replaced.
 constexpr std::u16string_view kAppFullName = u"%AppFullName%";
 
+// The placeholders of ExpandTemplate, in the order in which they are replaced.
 constexpr std::u16string_view kPlaceholders[] = {
-    u"%AppName%", u"%MajorVersion%", u"%MinorVersion%", u"%OSShort%",     u"%OS%",       u"%Bits%",
-    u"%AppDate%", u"%ENDL%",         u"%Description%",  u"%Author%",      u"%HomePage%", u"%HelpPage%",
+    u"%AppName%", u"%MajorVersion%", u"%MinorVersion%", u"%OSShort%", u"%OS%",       u"%Bits%",
+    u"%AppDate%", u"%ENDL%",         u"%Description%",  u"%Author%",  u"%HomePage%", u"%HelpPage%",
 };
 
 }  // namespace

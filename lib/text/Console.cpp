@@ -135,19 +135,13 @@ std::size_t RemoveInPlace(char16_t* buf, std::size_t n, std::u16string_view what
   return w;
 }
 
+char16_t AsciiUpper(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+
 // The order matters: " BG" and " FG" are removed case-sensitively before the upper-casing, so
 // a lower-case " bg" stays and spoils the name; and " FG" is removed from what is left once
 // " BG" is gone (" F BGG" loses both).
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-// The table value of an upper-case name, or NoColor.
-TConsoleColor LookUpColor(std::u16string_view upperName) {
-  for (const ColorName& entry : kColorNames) {
-    if (entry.Name == upperName) return entry.Value;
-  }
-  return NoColor;
-}
-
 TConsoleColor ColorFromName(std::u16string_view part) {
   // The usual part is a bare name: nothing to remove or trim, so it is compared as it stands.
   const bool bare = !part.empty() && std::all_of(part.begin(), part.end(), [](char16_t c) {
@@ -189,7 +183,10 @@ TConsoleColor ColorFromName(std::u16string_view part) {
   while (!name.empty() && name.front() <= 32) name.remove_prefix(1);
   while (!name.empty() && name.back() <= 32) name.remove_suffix(1);
   if (name.empty()) return NoColor;
-  return LookUpColor(name);
+  for (const ColorName& entry : kColorNames) {
+    if (entry.Name == name) return entry.Value;
+  }
+  return NoColor;
 }
 
 }  // namespace

@@ -304,8 +304,8 @@ std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t p
 
 namespace {
 
-std::u16string ReplaceFound(std::u16string_view text, std::u16string_view from, std::u16string_view to,
-                            CaseFold fold) {
+std::u16string ReplaceFound(std::u16string_view text, std::u16string_view from,
+                            std::u16string_view to, CaseFold fold) {
   const Finder finder(text, from, fold);
   std::size_t pos = finder.Next(0);
   if (pos == std::u16string_view::npos) return std::u16string(text);
