@@ -1,7 +1,5 @@
 #include "lib/consoleapp/ConsoleApp.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -27,27 +25,10 @@ void AppendDecimal(std::u16string& out, long long value, std::size_t width = 1) 
 
 constexpr std::u16string_view kColorTagStart = u"<color=";
 
-// Position of the first '\r' or '<' in text at or after `from`, or text.size(). A help screen is
-// some thousand characters, nearly all of them neither, so four units are tested at a time: a
-// lane of x ^ (c in every lane) is 0 exactly where x holds c, and (y - 1s) & ~y & high bits flags
-// a block with a zero lane (a lane is only flagged wrongly above a true zero lane, which is
-// harmless here: the block is then searched unit by unit).
+// Position of the first '\r' or '<' in text at or after `from`, or text.size().
 std::size_t FindLineEndOrTag(std::u16string_view text, std::size_t from) {
-  constexpr std::uint64_t kOnes = 0x0001000100010001u;
-  constexpr std::uint64_t kHigh = 0x8000800080008000u;
-  constexpr std::uint64_t kCr = kOnes * u'\r';
-  constexpr std::uint64_t kLt = kOnes * u'<';
-  const std::size_t n = text.size();
   std::size_t pos = from;
-  while (n - pos >= 4) {
-    std::uint64_t block;
-    std::memcpy(&block, text.data() + pos, sizeof block);
-    const std::uint64_t cr = block ^ kCr;
-    const std::uint64_t lt = block ^ kLt;
-    if ((((cr - kOnes) & ~cr) | ((lt - kOnes) & ~lt)) & kHigh) break;
-    pos += 4;
-  }
-  while (pos < n && text[pos] != u'\r' && text[pos] != u'<') ++pos;
+  while (pos < text.size() && text[pos] != u'\r' && text[pos] != u'<') ++pos;
   return pos;
 }
 
