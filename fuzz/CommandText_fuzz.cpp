@@ -9,9 +9,8 @@
 //   nothing; with values that themselves hold references, the names looked up are all non-empty,
 //   free of "%" and written as %NAME% in the text itself (an inserted value is never scanned
 //   again), and the result grows by exactly what the values add;
-// - a parameter text that ends inside a quoted run gives nothing; one without quotes and
-//   backslashes splits at blanks and tabs; an argument list quoted the standard way splits back
-//   into the same list;
+// - a parameter text without quotes and backslashes splits at blanks and tabs; an argument
+//   list quoted the standard way splits back into the same list;
 // - the joined command line, for arguments without quotes, splits with the parser's own
 //   splitter into the same arguments (blank-containing ones in quotes, empty ones as "").
 #include <cstddef>
@@ -100,33 +99,8 @@ std::u16string Quote(std::u16string_view arg) {
   return out + u"\"";
 }
 
-// Whether the text ends inside a quoted run by the C runtime's rule: a quote after an even
-// number of backslashes opens or closes a run, except that "" inside a run is a literal quote.
-bool EndsInsideQuotes(std::u16string_view text) {
-  bool inside = false;
-  std::size_t slashes = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\\') {
-      ++slashes;
-      continue;
-    }
-    if (text[i] == u'"' && slashes % 2 == 0) {
-      if (inside && i + 1 < text.size() && text[i + 1] == u'"') {
-        ++i;
-      } else {
-        inside = !inside;
-      }
-    }
-    slashes = 0;
-  }
-  return inside;
-}
-
 void CheckWindowsSplit(std::u16string_view text, const Arguments& list) {
   const std::optional<Arguments> split = SplitWindowsArguments(text);
-  FUZZ_CHECK_FAULT("posix_command_text.unclosed-quote", !split || !EndsInsideQuotes(text),
-                   "a text that ends inside a quoted run was split: " + Show(text) + " into " +
-                       ShowList(*split));
   if (text.find_first_of(u"\"\\") == std::u16string_view::npos) {
     Arguments words;
     std::u16string word;

@@ -25,8 +25,10 @@ std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments);
 //     2n+1 backslashes followed by a quote give n backslashes and a literal quote;
 //     backslashes not followed by a quote are literal;
 //   - "" as a whole argument gives an empty argument.
-// Returns nothing when the text ends inside a quoted run: the runtimes disagree on what such
-// a text means, so it is never guessed at.
+// A quoted run left open runs to the end of the text, as both rules read it. Returns nothing
+// when the C runtime's rule and CommandLineToArgvW's split the text differently (they disagree
+// on "" inside a quoted run, for one): such a text has no single meaning, so it is never
+// guessed at.
 std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_view text);
 
 // Replaces each %NAME% in the text by the value `lookup` gives for NAME, in one pass from left
