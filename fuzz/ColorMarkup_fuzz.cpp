@@ -27,7 +27,7 @@ constexpr std::u16string_view kOpen = u"<color=";
 constexpr std::u16string_view kClose = u"</color>";
 
 // The stripping rule as the grammar states it: text before "<color=" stays; without a ">" after
-// it the rest stays; the specification and ">" go; up to the first "</color>" is the body, which
+// it the rest stays; the colour names and ">" go; up to the first "</color>" is the body, which
 // stays while the closing tag goes; without a closing tag the text after ">" is read again.
 std::u16string ReferenceStrip(std::u16string_view text) {
   if (text.find(kOpen) == std::u16string_view::npos) return std::u16string(text);

@@ -140,7 +140,7 @@ TArgv SplitCommandLine(std::u16string_view commandLine);
 // of them are `quote`; otherwise the text unchanged. Only one pair is removed.
 std::u16string UnquoteStr(std::u16string_view text, char16_t quote);
 
-// The text with every colour tag ("<color=" SPEC ">" BODY "</color>") removed, by the same
+// The text with every colour tag ("<color=" COLOURS ">" BODY "</color>") removed, by the same
 // reading as the console's markup writer: the characters returned are exactly those the writer
 // would write.
 std::u16string RemoveColorTags(std::u16string_view text);

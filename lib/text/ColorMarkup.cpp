@@ -14,8 +14,8 @@ bool ContainsColorMarkup(std::u16string_view text) {
 
 // Left to right over the rest of the text:
 // - text before the next "<color=" is plain; without another "<color=" the whole rest is plain;
-// - "<color=" is dropped; without a ">" after it the rest (specification included) is plain;
-// - the specification up to the first ">" is read for its colours and dropped with the ">";
+// - "<color=" is dropped; without a ">" after it the rest (colour names included) is plain;
+// - the colour names up to the first ">" are read for their colours and dropped with the ">";
 // - up to the first "</color>" is the body, reported with those colours; without a closing tag
 //   nothing is reported now and the text after ">" is read again as ordinary text.
 // Tags do not nest: an inner "<color=" is part of the body of the outer one.

@@ -139,7 +139,7 @@ TEST_F(ConsoleTest, MarkupGrammar) {
       {u"<color=red abc", "red abc[07]"},
       {u"<color=", "[07]"},
       {u"<color=red>a<color=blue>b", "ab[07]"},
-      {u"x<color=<color=red>y</color>", "xy[07][07]"},  // the specification "<color=red" is no name
+      {u"x<color=<color=red>y</color>", "xy[07][07]"},  // the colour name "<color=red" is no name
       {u"<color=red>>x</color>", "[0C]>x[07][07]"},
       {u"<color=red>\"</color>\"", "[0C]\"[07]\"[07]"},
   };
