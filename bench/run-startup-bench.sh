@@ -478,7 +478,7 @@ if [ "$LAUNCHER_OK" = 1 ] && command -v strace >/dev/null 2>&1; then
   strace -f -o "$RAW/strace-version.txt" "$TOLVANE" --version >/dev/null 2>&1 || true
   strace -f -o "$RAW/strace-help.txt" "$TOLVANE" --help >/dev/null 2>&1 || true
   opened=$(sed -n 's/.*open\(at\)\{0,1\}(\(AT_FDCWD, \)\{0,1\}"\([^"]*\)".*/\3/p' "$RAW/strace-version.txt" \
-    | grep -v -e '^/etc/ld\.so' -e '\.so[.0-9]*$' | sort -u | paste -sd ' ' -)
+    | { grep -v -e '^/etc/ld\.so' -e '\.so[.0-9]*$' || true; } | sort -u | paste -sd ' ' -)
   note "files tolvane --version opens (beyond the loader's): ${opened:-none}"
   note "write calls: $(grep -c '^[0-9]* *write(1,' "$RAW/strace-version.txt") for tolvane --version, $(grep -c '^[0-9]* *write(1,' "$RAW/strace-help.txt") for tolvane --help ($("$TOLVANE" --help | wc -c) bytes) into /dev/null"
 fi

@@ -72,6 +72,17 @@ struct LocalDateTime {
   int Second = 0;
   int Millisecond = 0;
 };
+
+// A moment of the system clock: seconds and nanoseconds since 1970-01-01 00:00 UTC. Reading it
+// is cheap; turning it into the local calendar needs the time-zone rules (on POSIX a file read),
+// which LocalDateTimeOf does.
+struct ClockTime {
+  std::int64_t Seconds = 0;
+  std::int32_t Nanoseconds = 0;  // 0..999,999,999
+};
+ClockTime CurrentClockTime();
+LocalDateTime LocalDateTimeOf(ClockTime moment);
+// LocalDateTimeOf(CurrentClockTime()).
 LocalDateTime CurrentLocalDateTime();
 
 // ---------------------------------------------------------------------------------------------

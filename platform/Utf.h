@@ -9,19 +9,38 @@
 
 namespace platform {
 
-inline std::string ToUtf8(std::u16string_view text) {
-  // At most three bytes a unit (a surrogate pair, two units, takes four); written through a
-  // pointer into a buffer of that size, which is cut to length at the end.
-  std::string out(text.size() * 3, '\0');
-  char* p = out.data();
+inline bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The number of bytes EncodeUtf8 writes for text.
+inline std::size_t Utf8Length(std::u16string_view text) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint32_t c = text[i];
+    if (c < 0x80) {
+      length += 1;
+    } else if (c < 0x800) {
+      length += 2;
+    } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      length += 4;
+      ++i;
+    } else {
+      length += 3;  // the rest of the first plane, U+FFFD for an unpaired surrogate included
+    }
+  }
+  return length;
+}
+
+// Writes text as UTF-8 to `out`, which has room for Utf8Length(text) bytes; returns the end.
+inline char* EncodeUtf8(std::u16string_view text, char* out) {
+  char* p = out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::uint32_t c = text[i];
     if (c < 0x80) {
       *p++ = static_cast<char>(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -41,7 +60,12 @@ inline std::string ToUtf8(std::u16string_view text) {
       *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  return p;
+}
+
+inline std::string ToUtf8(std::u16string_view text) {
+  std::string out(Utf8Length(text), '\0');
+  EncodeUtf8(text, out.data());
   return out;
 }
 

@@ -94,7 +94,6 @@ std::size_t SkipArgument(std::u16string_view line, std::size_t& pos) {
 TRKConsoleApp::TRKConsoleApp(std::u16string className)
     : CmdLineParser(std::make_unique<TRKCmdLineParser>()),
       AppName(std::move(className)),
-      AppDate(platform::CurrentLocalDateTime()),
       Logger(std::make_unique<TRKSimpleLogger>()) {
   HintText = u"Try \"" + ExeShortName() + u" --help\" for more information.";
 }
@@ -203,11 +202,12 @@ std::u16string TRKConsoleApp::ExpandTemplate(std::u16string_view text) const {
 std::u16string TRKConsoleApp::AppDateStr() const {
   std::u16string result;
   result.reserve(10);
-  AppendDecimal(result, AppDate.Year, 2);
+  const platform::LocalDateTime& date = AppDate.Value();
+  AppendDecimal(result, date.Year, 2);
   result += u'.';
-  AppendDecimal(result, AppDate.Month, 2);
+  AppendDecimal(result, date.Month, 2);
   result += u'.';
-  AppendDecimal(result, AppDate.Day, 2);
+  AppendDecimal(result, date.Day, 2);
   return result;
 }
 

@@ -23,6 +23,33 @@ struct TRKAppVersion {
   std::uint16_t Major = 0, Minor = 0, Release = 0, Build = 0;
 };
 
+// The application's date: the local date and time of the moment the application object was
+// made, until the program sets a date of its own. Only the moment is taken at creation; it is
+// turned into the local calendar when the date is first read, since that needs the time-zone
+// rules (a file read on POSIX) and most runs set their own date or never read it.
+class TRKAppDate {
+ public:
+  TRKAppDate() : moment_(platform::CurrentClockTime()) {}
+  TRKAppDate& operator=(const platform::LocalDateTime& value) {
+    value_ = value;
+    known_ = true;
+    return *this;
+  }
+  const platform::LocalDateTime& Value() const {
+    if (!known_) {
+      value_ = platform::LocalDateTimeOf(moment_);
+      known_ = true;
+    }
+    return value_;
+  }
+  operator const platform::LocalDateTime&() const { return Value(); }
+
+ private:
+  platform::ClockTime moment_;
+  mutable platform::LocalDateTime value_;
+  mutable bool known_ = false;
+};
+
 class TRKConsoleApp {
  public:
   // `className` becomes AppName until the application sets its own name; a derived class
@@ -56,7 +83,7 @@ class TRKConsoleApp {
   std::u16string OptionsText;  // DisplayOptions
   TRKAppVersion AppVersion;
   std::uint8_t Bits = 64;         // "%Bits%"
-  platform::LocalDateTime AppDate;  // the local date and time at creation; "%AppDate%"
+  TRKAppDate AppDate;  // the local date and time at creation; "%AppDate%"
   TConsoleColors ErrorColors{15, 4};    // white on dark red
   TConsoleColors WarningColors{15, 5};  // white on dark magenta
   bool RestoreCodePageOnExit = true;

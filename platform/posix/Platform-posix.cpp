@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
@@ -288,17 +289,21 @@ char16_t DecimalSeparator() {
   return separator;
 }
 
-LocalDateTime CurrentLocalDateTime() {
+ClockTime CurrentClockTime() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const time_t seconds = now.tv_sec;
+  return ClockTime{static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec)};
+}
+
+LocalDateTime LocalDateTimeOf(ClockTime moment) {
+  const time_t seconds = static_cast<time_t>(moment.Seconds);
   static const bool zoneRead = [] {
     tzset();  // localtime_r need not read TZ itself
     return true;
   }();
   (void)zoneRead;
   tm local{};
-  localtime_r(&seconds, &local);
+  if (localtime_r(&seconds, &local) == nullptr) return LocalDateTime{};
   LocalDateTime out;
   out.Year = local.tm_year + 1900;
   out.Month = local.tm_mon + 1;
@@ -306,9 +311,11 @@ LocalDateTime CurrentLocalDateTime() {
   out.Hour = local.tm_hour;
   out.Minute = local.tm_min;
   out.Second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
-  out.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
+  out.Millisecond = static_cast<int>(moment.Nanoseconds / 1000000);
   return out;
 }
+
+LocalDateTime CurrentLocalDateTime() { return LocalDateTimeOf(CurrentClockTime()); }
 
 std::uint32_t LastErrorCode() { return lastError; }
 
@@ -350,14 +357,26 @@ void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults) {
 }
 
 bool WriteStdout(std::u16string_view text) {
-  std::string bytes = ToUtf8(text);
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    bytes[out++] = bytes[i];
+  // At most three bytes a unit (a surrogate pair, two units, takes four). The buffer is not
+  // cleared first: the part never written to costs no memory.
+  const std::unique_ptr<char[]> bytes(new char[text.size() * 3 + 1]);
+  char* p = bytes.get();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      // A line break is written as the system's own: "\r\n" becomes "\n".
+      if (c != u'\r' || i + 1 == n || text[i + 1] != u'\n') *p++ = static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t runEnd = i + 1;
+    while (runEnd < n && text[runEnd] >= 0x80) ++runEnd;
+    p = EncodeUtf8(text.substr(i, runEnd - i), p);
+    i = runEnd;
   }
-  bytes.resize(out);
-  return WriteAll(STDOUT_FILENO, bytes);
+  return WriteAll(STDOUT_FILENO, std::string_view(bytes.get(), static_cast<std::size_t>(p - bytes.get())));
 }
 
 std::uint32_t GetOutputCodePage() { return 65001; }

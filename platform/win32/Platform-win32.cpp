@@ -141,19 +141,43 @@ char16_t DecimalSeparator() {
   return separator;
 }
 
-LocalDateTime CurrentLocalDateTime() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
+namespace {
+// FILETIME counts 100 ns units since 1601-01-01 UTC; 11,644,473,600 s lie between that and 1970.
+constexpr std::int64_t kFileTimeUnitsPerSecond = 10000000;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+}  // namespace
+
+ClockTime CurrentClockTime() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const std::int64_t units =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  return ClockTime{units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970,
+                   static_cast<std::int32_t>(units % kFileTimeUnitsPerSecond * 100)};
+}
+
+LocalDateTime LocalDateTimeOf(ClockTime moment) {
+  const std::uint64_t units = static_cast<std::uint64_t>(moment.Seconds + kSecondsFrom1601To1970) *
+                                  static_cast<std::uint64_t>(kFileTimeUnitsPerSecond) +
+                              static_cast<std::uint64_t>(moment.Nanoseconds / 100);
+  FILETIME utcFile{static_cast<DWORD>(units & 0xFFFFFFFFu), static_cast<DWORD>(units >> 32)};
+  SYSTEMTIME utc{};
+  SYSTEMTIME local{};
+  if (!FileTimeToSystemTime(&utcFile, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return LocalDateTime{};
+  }
   LocalDateTime out;
-  out.Year = now.wYear;
-  out.Month = now.wMonth;
-  out.Day = now.wDay;
-  out.Hour = now.wHour;
-  out.Minute = now.wMinute;
-  out.Second = now.wSecond;
-  out.Millisecond = now.wMilliseconds;
+  out.Year = local.wYear;
+  out.Month = local.wMonth;
+  out.Day = local.wDay;
+  out.Hour = local.wHour;
+  out.Minute = local.wMinute;
+  out.Second = local.wSecond;
+  out.Millisecond = local.wMilliseconds;
   return out;
 }
+
+LocalDateTime CurrentLocalDateTime() { return LocalDateTimeOf(CurrentClockTime()); }
 
 std::uint32_t LastErrorCode() { return GetLastError(); }
 

@@ -115,6 +115,25 @@ TEST_F(ConsoleAppTest, CreationDefaults) {
   EXPECT_EQ(U8(app.HintText), "Try \"app.exe --help\" for more information.");
 }
 
+TEST_F(ConsoleAppTest, AppDateIsTheDateAtCreationUntilSet) {
+  const auto dateText = [](const platform::LocalDateTime& d) {
+    TRKConsoleApp probe;
+    probe.AppDate = d;
+    return probe.AppDateStr();
+  };
+  // Taken again if midnight passed while the object was made.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::u16string before = dateText(platform::CurrentLocalDateTime());
+    TRKConsoleApp app;
+    const std::u16string after = dateText(platform::CurrentLocalDateTime());
+    if (before != after) continue;
+    EXPECT_EQ(U8(app.AppDateStr()), U8(before));
+    app.AppDate = platform::LocalDateTime{2022, 8, 6};
+    EXPECT_EQ(U8(app.AppDateStr()), "2022.08.06");
+    break;
+  }
+}
+
 TEST_F(ConsoleAppTest, DestructionRestoresTheCodePageOnlyWhenAsked) {
   Device.CodePage = 65001;  // something changed it after start (saved: 850)
   { TRKConsoleApp app; }

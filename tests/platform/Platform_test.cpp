@@ -50,6 +50,37 @@ TEST(StartupDataTest, PosixRawCommandLineIsArgvJoinedAndSigpipeIsIgnored) {
 }
 #endif
 
+TEST(ClockTest, LocalDateTimeOfAMomentOfTheClock) {
+  // 2022-08-06 12:00:00.123456789 UTC. Every time zone lies within a day of UTC.
+  const platform::ClockTime noon{1659787200, 123456789};
+  const platform::LocalDateTime local = platform::LocalDateTimeOf(noon);
+  EXPECT_EQ(local.Year, 2022);
+  EXPECT_EQ(local.Month, 8);
+  EXPECT_GE(local.Day, 5);
+  EXPECT_LE(local.Day, 7);
+  EXPECT_EQ(local.Millisecond, 123);
+  EXPECT_EQ(local.Second, 0);
+  // A day later, at the same local time of day (no zone changes its offset in August).
+  const platform::LocalDateTime next = platform::LocalDateTimeOf({noon.Seconds + 86400, 0});
+  EXPECT_EQ(next.Day, local.Day + 1);
+  EXPECT_EQ(next.Hour, local.Hour);
+  EXPECT_EQ(next.Minute, local.Minute);
+  EXPECT_EQ(next.Millisecond, 0);
+
+  // The current moment reads as the current local time (taken again if a minute went by).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const platform::LocalDateTime before = platform::CurrentLocalDateTime();
+    const platform::LocalDateTime now = platform::LocalDateTimeOf(platform::CurrentClockTime());
+    if (now.Minute != before.Minute) continue;
+    EXPECT_EQ(now.Year, before.Year);
+    EXPECT_EQ(now.Month, before.Month);
+    EXPECT_EQ(now.Day, before.Day);
+    EXPECT_EQ(now.Hour, before.Hour);
+    EXPECT_GE(now.Year, 2024);
+    break;
+  }
+}
+
 TEST(CaseMappingTest, MapsLettersOfEveryScriptAndKeepsTheLength) {
   struct Case {
     std::u16string Lower;
