@@ -64,8 +64,19 @@ void AppendPiece(std::u16string& out, const char16_t (&piece)[N]) {
 void AppendPiece(std::u16string& out, const Colored& piece) {
   AppendColorText(out, piece.Text, piece.Color);
 }
+// A definition list's text, laid out straight into the joined text.
+struct ListText {
+  const TRKDefinitionList& List;
+  std::int32_t EmptyLinesBetween;
+};
+std::size_t PieceLength(const ListText& piece) {
+  return piece.List.TextLengthEstimate(piece.EmptyLinesBetween);
+}
+void AppendPiece(std::u16string& out, const ListText& piece) {
+  piece.List.AppendText(out, piece.EmptyLinesBetween);
+}
 
-// The pieces joined into one text, made in one allocation.
+// The pieces joined into one text, made in one allocation (a list's length is estimated).
 template <typename... Pieces>
 std::u16string Concat(const Pieces&... pieces) {
   std::u16string out;
@@ -251,15 +262,15 @@ void TApp::Init() {
       u"\r\n", kRule,
       u"\r\n<color=yellow>FILE</color>\r\n"
       u"File name or URL or object on which to execute the specified operation.\r\n",
-      kRule, u"\r\nOPERATIONS\r\n\r\n", OperationList->AsText(1),
+      kRule, u"\r\nOPERATIONS\r\n\r\n", ListText{*OperationList, 1},
       u"\r\n\r\nMore information (lpOperation): ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),
       u"\r\nMore information (lpVerb): ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow"),
-      u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ShowCmdList->AsText(1),
+      u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ListText{*ShowCmdList, 1},
       u"\r\n\r\nMore information: ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters"),
-      u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", WaitForList->AsText(1),
+      u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", ListText{*WaitForList, 1},
       u"\r\n\r\nMore information: \r\n  ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject"),
       u"\r\n  ",

@@ -738,7 +738,6 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
   std::int32_t widestShort = 0;
   std::int32_t widestLong = 0;
   std::int32_t widestCombined = 0;
-  std::size_t estimate = 0;
   bool any = false;
   for (const TClpOption& option : Options_) {
     if (!listed(option)) continue;
@@ -746,7 +745,6 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
     widestShort = std::max(widestShort, ToInt32(ShortTextLength(option)));
     widestLong = std::max(widestLong, ToInt32(LongTextLength(option)));
     widestCombined = std::max(widestCombined, ToInt32(CombinedTextLength(option)));
-    estimate += option.HelpText.size() * 9 / 8 + 64;
   }
   if (!any) return result;
 
@@ -757,6 +755,21 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
       indentLength + widestShort + widestLong + (LongOptionCount() > 0 ? 2 : 0), maxNamesWidth);
   const std::int32_t oneColumnHelpColumn = std::min(indentLength + widestCombined, maxNamesWidth);
 
+  // Room for every entry: its names column, its help text, and the indent and line break of
+  // each line the help is wrapped into (a line takes at least half of the room beside the
+  // column, since a break falls at a blank).
+  const std::size_t column = static_cast<std::size_t>(std::max(
+      UsageFormat_ == OneColumn ? oneColumnHelpColumn : twoColumnsHelpColumn, 0)) +
+                             static_cast<std::size_t>(gapLength);
+  const std::size_t room = static_cast<std::size_t>(std::max<std::int32_t>(
+      (maxLineLength - static_cast<std::int32_t>(column)) / 2, 1));
+  std::size_t estimate = 0;
+  for (const TClpOption& option : Options_) {
+    if (!listed(option)) continue;
+    const std::size_t lines = option.HelpText.size() / room + 1;
+    estimate += column + 8 + option.HelpText.size() +
+                lines * (column + kClpLineBreak.size());
+  }
   result.reserve(estimate);
   std::u16string entry;  // one option's line before it is wrapped
   for (const TClpOption& option : Options_) {

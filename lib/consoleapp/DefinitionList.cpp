@@ -15,7 +15,7 @@ void TRKDefinitionList::Clear() {
   Items.clear();
 }
 
-std::u16string TRKDefinitionList::AsText(std::int32_t emptyLinesBetween) const {
+std::size_t TRKDefinitionList::TextLengthEstimate(std::int32_t emptyLinesBetween) const {
   const std::size_t breaksPerItem = 2 + static_cast<std::size_t>(std::max(emptyLinesBetween, 0));
   std::size_t estimate = 0;
   for (const TRKDefinitionItem& item : Items) {
@@ -23,22 +23,31 @@ std::u16string TRKDefinitionList::AsText(std::int32_t emptyLinesBetween) const {
     estimate += item.Term.size() + item.Definition.size() * 9 / 8 + 16 +
                 breaksPerItem * kLineBreak.size();
   }
+  return estimate;
+}
+
+std::u16string TRKDefinitionList::AsText(std::int32_t emptyLinesBetween) const {
   std::u16string result;
-  result.reserve(estimate);
-  for (const TRKDefinitionItem& item : Items) {
-    AppendWrapTextIndented(result, item.Term, TermMaxLineLen, TermIndent, false, u' ', kLineBreak);
-    result += kLineBreak;
-    AppendWrapTextIndented(result, item.Definition, DefinitionMaxLineLen, DefinitionIndent, true,
-                           u' ', kLineBreak);
-    result += kLineBreak;
-    for (std::int32_t i = 0; i < emptyLinesBetween; ++i) result += kLineBreak;
-  }
-  // Trimmed at both ends, in place.
-  std::size_t last = result.size();
-  while (last > 0 && result[last - 1] <= 32) --last;
-  result.resize(last);
-  std::size_t first = 0;
-  while (first < result.size() && result[first] <= 32) ++first;
-  result.erase(0, first);
+  result.reserve(TextLengthEstimate(emptyLinesBetween));
+  AppendText(result, emptyLinesBetween);
   return result;
+}
+
+void TRKDefinitionList::AppendText(std::u16string& out, std::int32_t emptyLinesBetween) const {
+  const std::size_t start = out.size();
+  for (const TRKDefinitionItem& item : Items) {
+    AppendWrapTextIndented(out, item.Term, TermMaxLineLen, TermIndent, false, u' ', kLineBreak);
+    out += kLineBreak;
+    AppendWrapTextIndented(out, item.Definition, DefinitionMaxLineLen, DefinitionIndent, true,
+                           u' ', kLineBreak);
+    out += kLineBreak;
+    for (std::int32_t i = 0; i < emptyLinesBetween; ++i) out += kLineBreak;
+  }
+  // The list's own text is trimmed at both ends, in place.
+  std::size_t last = out.size();
+  while (last > start && out[last - 1] <= 32) --last;
+  out.resize(last);
+  std::size_t first = start;
+  while (first < out.size() && out[first] <= 32) ++first;
+  out.erase(start, first - start);
 }

@@ -37,6 +37,12 @@ class TRKDefinitionList {
   //   list.AddDefinition(u"edit", u"Opens the item for editing.");
   //   list.AsText(1) == u"open\r\n  Opens the item.\r\n\r\nedit\r\n  Opens the item for editing."
   std::u16string AsText(std::int32_t emptyLinesBetween) const;
+  // Appends what AsText(emptyLinesBetween) returns to `out`; what `out` held stays as it was.
+  void AppendText(std::u16string& out, std::int32_t emptyLinesBetween) const;
+  // A length that AsText's result stays within for ordinary texts (the texts, room for the
+  // indents of a few wrapped lines, the line breaks), to reserve room ahead. Not a bound: a text
+  // wrapped into many short lines can exceed it.
+  std::size_t TextLengthEstimate(std::int32_t emptyLinesBetween) const;
 
   TRKDefinitionArray Items;
   std::int32_t DefinitionIndent = 2;

@@ -3,6 +3,7 @@
 // Linux / macOS calls marked as such) belongs here.
 #include "platform/Platform.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -364,6 +365,27 @@ bool WriteStdout(std::u16string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four units at a time (one 64-bit word), as long as all four are ASCII and none is a
+      // carriage return. A word that fails the test goes unit by unit below.
+      constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
+      constexpr std::uint64_t kOnes = 0x0001000100010001u;
+      constexpr std::uint64_t kSigns = 0x8000800080008000u;
+      constexpr std::uint64_t kReturns = 0x000D000D000D000Du;
+      while (i + 4 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t returns = word ^ kReturns;  // a lane of 0 was a carriage return
+        if ((word & kNonAscii) != 0 || ((returns - kOnes) & ~returns & kSigns) != 0) break;
+        p[0] = static_cast<char>(word);
+        p[1] = static_cast<char>(word >> 16);
+        p[2] = static_cast<char>(word >> 32);
+        p[3] = static_cast<char>(word >> 48);
+        p += 4;
+        i += 4;
+      }
+    }
+    if (i == n) break;
     const char16_t c = text[i];
     if (c < 0x80) {
       // A line break is written as the system's own: "\r\n" becomes "\n".

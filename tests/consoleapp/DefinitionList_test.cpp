@@ -49,6 +49,22 @@ TEST(DefinitionListTest, WrapsTermsAndDefinitionsWithTheirIndents) {
             "   dddd eeee ffff");
 }
 
+TEST(DefinitionListTest, AppendTextTrimsOnlyWhatItAdds) {
+  TRKDefinitionList list;
+  list.AddDefinition(u"  first", u"one");
+  list.AddDefinition(u"last", u"");
+  std::u16string text = u"before \r\n";
+  list.AppendText(text, 1);
+  EXPECT_EQ(U8(text), "before \r\n" + U8(list.AsText(1)));
+  EXPECT_EQ(U8(text), "before \r\nfirst\r\n  one\r\n\r\nlast");
+  // A list without text adds nothing and leaves the blanks before it alone.
+  TRKDefinitionList empty;
+  std::u16string kept = u"x  ";
+  empty.AppendText(kept, 1);
+  EXPECT_EQ(U8(kept), "x  ");
+  EXPECT_GE(list.TextLengthEstimate(1), list.AsText(1).size());
+}
+
 TEST(DefinitionListTest, ClearRemovesEveryItem) {
   TRKDefinitionList list;
   list.AddDefinition(u"a", u"b");
