@@ -5,7 +5,8 @@
 # Run by hand; it is not part of the test suite and asserts nothing. The machines this runs on
 # are shared and noisy, so every timed figure is taken in alternating rounds (A B, B A, A B ...),
 # each round one hyperfine run of both commands; the figure is the median of the rounds' ratios
-# of medians. A ratio holds where an absolute time does not.
+# of medians. A ratio holds where an absolute time does not. Every program is measured from an
+# installed copy (see "installed" below), the launcher and its anchors alike.
 #
 #   bench/run-startup-bench.sh [--rounds N] [--runs N] [--no-wine] [--no-build] [--cpu LIST]
 #                              [--out FILE]
@@ -121,16 +122,34 @@ if [ "$BUILD" = 1 ]; then
 fi
 
 say "building the anchors in $ANCHORS"
-gcc -O2 -static -o "$ANCHORS/hello" "$HERE/hello.c"
-gcc -O2 -static -o "$ANCHORS/spawn_wait" "$HERE/spawn_wait.c"
+LINKED="$WORK/linked"
+mkdir -p "$LINKED"
+gcc -O2 -static -o "$LINKED/hello" "$HERE/hello.c"
+gcc -O2 -static -o "$LINKED/spawn_wait" "$HERE/spawn_wait.c"
 # The C++ runtime on its own, for the build facts: the same hello through iostream, once with
 # the runtime as shared libraries and once fully static.
-g++ -O2 -o "$ANCHORS/hello_cxx_shared" "$HERE/hello_cxx.cpp"
-g++ -O2 -static -o "$ANCHORS/hello_cxx_static" "$HERE/hello_cxx.cpp"
+g++ -O2 -o "$LINKED/hello_cxx_shared" "$HERE/hello_cxx.cpp"
+g++ -O2 -static -o "$LINKED/hello_cxx_static" "$HERE/hello_cxx.cpp"
 if [ "$WITH_WINE" = 1 ]; then
-  x86_64-w64-mingw32-gcc -O2 -o "$ANCHORS/hello.exe" "$HERE/hello.c"
-  x86_64-w64-mingw32-gcc -O2 -o "$ANCHORS/shellexec_wait.exe" "$HERE/shellexec_wait.c" -lshell32
-  x86_64-w64-mingw32-gcc -O2 -DWITH_COM -o "$ANCHORS/shellexec_wait_com.exe" "$HERE/shellexec_wait.c" -lshell32 -lole32
+  x86_64-w64-mingw32-gcc -O2 -o "$LINKED/hello.exe" "$HERE/hello.c"
+  x86_64-w64-mingw32-gcc -O2 -o "$LINKED/shellexec_wait.exe" "$HERE/shellexec_wait.c" -lshell32
+  x86_64-w64-mingw32-gcc -O2 -DWITH_COM -o "$LINKED/shellexec_wait_com.exe" "$HERE/shellexec_wait.c" -lshell32 -lole32
+fi
+
+# Every measured program runs from an installed copy (install(1), as a package or `make install`
+# would place it), never from the file the linker has just written: the page cache keeps such a
+# file in small pieces, and mapping those at start-up costs a large program up to a fifth more
+# time than the same program installed. Anchors and launcher are treated alike.
+INSTALLED="$WORK/installed"
+mkdir -p "$INSTALLED"
+for f in "$LINKED"/*; do install -m 755 "$f" "$ANCHORS/"; done
+if [ -f "$TOLVANE" ]; then
+  install -m 755 "$TOLVANE" "$INSTALLED/tolvane"
+  TOLVANE="$INSTALLED/tolvane"
+fi
+if [ -f "$TOLVANE_EXE" ]; then
+  install -m 755 "$TOLVANE_EXE" "$INSTALLED/tolvane.exe"
+  TOLVANE_EXE="$INSTALLED/tolvane.exe"
 fi
 # A program that leaves a mark when it runs: proves that a launch-and-wait started it and
 # returned only after it ended.
@@ -381,13 +400,18 @@ if [ "$WITH_WINE" = 1 ]; then
   if [ "$EXE_OK" = 1 ] && "$WINE" "$TOLVANE_EXE" cmd.exe -p "/c exit 0" -w >/dev/null 2>&1; then
     HF_RUNS=$WINE_RUNS timed "wine: tolvane.exe cmd.exe -p \"/c exit 0\" -w" "ShellExecuteExW + wait caller" 1.10 \
       wine-launch "$WINE $TOLVANE_EXE cmd.exe -p '/c exit 0' -w" "$WINE $ANCHORS/shellexec_wait.exe cmd.exe '/c exit 0'"
-    # What initialising COM before the call (as the shell asks) adds to the anchor.
+    # The launcher initialises COM before the call, as the shell asks of a caller whose verb a
+    # shell extension may carry out; the bare anchor above skips that. The same job with COM
+    # initialised first is the limit of what the launcher has to do, and gets its own row.
     if HF_RUNS=$WINE_RUNS rounds wine-com "T=$WINE $TOLVANE_EXE cmd.exe -p '/c exit 0' -w" \
          "C=$WINE $ANCHORS/shellexec_wait_com.exe cmd.exe '/c exit 0'" \
          "A=$WINE $ANCHORS/shellexec_wait.exe cmd.exe '/c exit 0'"; then
-      read -r r_ta _ < <(python3 "$STATS" ratio T C "$RAW"/wine-com-*.json)
+      read -r r_ta lo hi ma mb < <(python3 "$STATS" ratio T C "$RAW"/wine-com-*.json)
       read -r r_ca _ < <(python3 "$STATS" ratio C A "$RAW"/wine-com-*.json)
-      note "wine launch: the anchor with COM initialised first is $(printf '%.2fx' "$r_ca") of the bare anchor; tolvane.exe is $(printf '%.2fx' "$r_ta") of the anchor with COM"
+      add_row "wine: tolvane.exe cmd.exe -p \"/c exit 0\" -w" "the same caller, COM initialised first" \
+        "$(printf '%.2fx' "$r_ta")" "$(printf '%.2f-%.2f (%.3f / %.3f ms)' "$lo" "$hi" "$ma" "$mb")" \
+        "<= 1.10x" "$(verdict "$r_ta" 1.10)"
+      note "wine launch: initialising COM first makes the anchor $(printf '%.2fx' "$r_ca") of the bare anchor"
     fi
   else
     skip_row "wine: tolvane.exe cmd.exe -p \"/c exit 0\" -w" "ShellExecuteExW + wait caller" "<= 1.10x" \
