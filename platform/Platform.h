@@ -117,8 +117,16 @@ void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults);
 
 // Writes text to standard output: to a Windows console with WriteConsoleW, otherwise as UTF-8;
 // POSIX writes each "\r\n" as "\n". Returns false when the write fails (the last-error code is
-// then set); a closed pipe never kills the process.
+// then set); a closed pipe never kills the process. Writes what BufferStdout holds first.
 bool WriteStdout(std::u16string_view text);
+
+// Standard output held back and written in one go: BufferStdout adds text to what is held (in
+// the form it will be written in: on POSIX already as UTF-8, a "\r\n" split between two pieces
+// included); FlushStdout writes it all as WriteStdout does and empties the buffer, also when the
+// write fails. BufferedStdoutSize is the size held, in the units of that form.
+void BufferStdout(std::u16string_view text);
+std::size_t BufferedStdoutSize();
+bool FlushStdout();
 
 // The console output code page (Windows GetConsoleOutputCP / SetConsoleOutputCP). POSIX has
 // none: it reports 65001 and accepts only that.

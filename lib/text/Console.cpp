@@ -27,23 +27,14 @@ class StdoutDevice final : public ConsoleDevice {
   }
 
   void Write(std::u16string_view text) override {
-    // The buffer grows in two steps: a short message fits the first, a help screen the second
-    // without being moved again, and the part of it never written to costs no memory.
-    const std::size_t needed = Buffer_.size() + text.size();
-    if (needed > Buffer_.capacity()) {
-      Buffer_.reserve(needed <= kLineCapacity ? kLineCapacity : std::max(needed, kScreenCapacity));
-    }
-    Buffer_.append(text);
+    platform::BufferStdout(text);
     // Whole pieces only, so that a surrogate pair is never split between two writes.
-    if (Buffer_.size() >= kFlushThreshold) Flush();
+    if (platform::BufferedStdoutSize() >= kFlushThreshold) Flush();
   }
 
   void Flush() override {
-    if (Buffer_.empty()) return;
     // What could not be written is dropped, not offered again.
-    const bool written = platform::WriteStdout(Buffer_);
-    Buffer_.clear();
-    if (!written) {
+    if (!platform::FlushStdout()) {
       const std::uint32_t code = platform::LastErrorCode();
       std::u16string message = u"Cannot write to standard output";
       const std::u16string reason = platform::SystemErrorText(code);
@@ -60,11 +51,7 @@ class StdoutDevice final : public ConsoleDevice {
   bool SetOutputCodePage(std::uint32_t codePage) override { return platform::SetOutputCodePage(codePage); }
 
  private:
-  static constexpr std::size_t kLineCapacity = 1024;
-  static constexpr std::size_t kScreenCapacity = 16 * 1024;
   static constexpr std::size_t kFlushThreshold = 64 * 1024;
-
-  std::u16string Buffer_;
 };
 
 StdoutDevice& RealDevice() {

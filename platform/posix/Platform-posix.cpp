@@ -3,6 +3,7 @@
 // Linux / macOS calls marked as such) belongs here.
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -357,48 +358,128 @@ void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults) {
   lastError = saved;
 }
 
-bool WriteStdout(std::u16string_view text) {
-  // At most three bytes a unit (a surrogate pair, two units, takes four). The buffer is not
-  // cleared first: the part never written to costs no memory.
-  const std::unique_ptr<char[]> bytes(new char[text.size() * 3 + 1]);
-  char* p = bytes.get();
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if constexpr (std::endian::native == std::endian::little) {
-      // Four units at a time (one 64-bit word), as long as all four are ASCII and none is a
-      // carriage return. A word that fails the test goes unit by unit below.
-      constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
-      constexpr std::uint64_t kOnes = 0x0001000100010001u;
-      constexpr std::uint64_t kSigns = 0x8000800080008000u;
-      constexpr std::uint64_t kReturns = 0x000D000D000D000Du;
-      while (i + 4 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t returns = word ^ kReturns;  // a lane of 0 was a carriage return
-        if ((word & kNonAscii) != 0 || ((returns - kOnes) & ~returns & kSigns) != 0) break;
-        p[0] = static_cast<char>(word);
-        p[1] = static_cast<char>(word >> 16);
-        p[2] = static_cast<char>(word >> 32);
-        p[3] = static_cast<char>(word >> 48);
-        p += 4;
-        i += 4;
+namespace {
+
+// Standard output as it will be written: UTF-8, each "\r\n" already turned into "\n". Grown by
+// hand, so that room taken ahead is never cleared: the part never written to costs no memory.
+class StdoutBuffer {
+ public:
+  void Append(std::u16string_view text) {
+    if (text.empty()) return;
+    // At most three bytes a unit (a surrogate pair, two units, takes four), and a held unit.
+    Reserve(size_ + text.size() * 3 + 3);
+    char* p = data_.get() + size_;
+    if (held_ != 0) {
+      const char16_t held = held_;
+      held_ = 0;
+      if (held == u'\r') {
+        if (text[0] != u'\n') *p++ = '\r';  // before a '\n' the pair is the system's "\n"
+      } else if (IsLowSurrogate(text[0])) {
+        const char16_t pair[2] = {held, text[0]};
+        p = EncodeUtf8(std::u16string_view(pair, 2), p);
+        text.remove_prefix(1);
+      } else {
+        p = EncodeUtf8(std::u16string_view(&held, 1), p);  // U+FFFD
       }
     }
-    if (i == n) break;
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      // A line break is written as the system's own: "\r\n" becomes "\n".
-      if (c != u'\r' || i + 1 == n || text[i + 1] != u'\n') *p++ = static_cast<char>(c);
-      ++i;
-      continue;
+    // A carriage return or a high surrogate at the end waits for the next unit.
+    if (!text.empty() && (text.back() == u'\r' || IsHighSurrogate(text.back()))) {
+      held_ = text.back();
+      text.remove_suffix(1);
     }
-    std::size_t runEnd = i + 1;
-    while (runEnd < n && text[runEnd] >= 0x80) ++runEnd;
-    p = EncodeUtf8(text.substr(i, runEnd - i), p);
-    i = runEnd;
+    size_ = static_cast<std::size_t>(Encode(text, p) - data_.get());
   }
-  return WriteAll(STDOUT_FILENO, std::string_view(bytes.get(), static_cast<std::size_t>(p - bytes.get())));
+
+  std::size_t Size() const { return size_ + (held_ != 0 ? 1 : 0); }
+
+  // Writes everything and empties the buffer, written or not.
+  bool Flush() {
+    if (held_ != 0) {
+      Reserve(size_ + 3);
+      const char16_t held = held_;
+      held_ = 0;
+      size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), data_.get() + size_) - data_.get());
+    }
+    const bool written = WriteAll(STDOUT_FILENO, std::string_view(data_.get(), size_));
+    size_ = 0;
+    return written;
+  }
+
+ private:
+  // The first room holds a short message, the second a help screen; then it doubles.
+  void Reserve(std::size_t needed) {
+    if (needed <= capacity_) return;
+    std::size_t capacity = needed <= 2048 ? 2048 : std::max<std::size_t>(needed, 32768);
+    if (capacity < capacity_ * 2) capacity = capacity_ * 2;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  // Text without a final carriage return or high surrogate, written from `p` on.
+  static char* Encode(std::u16string_view text, char* p) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four units at a time (one 64-bit word), as long as all four are ASCII and none is a
+        // carriage return. A word that fails the test goes unit by unit below.
+        constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
+        constexpr std::uint64_t kOnes = 0x0001000100010001u;
+        constexpr std::uint64_t kSigns = 0x8000800080008000u;
+        constexpr std::uint64_t kReturns = 0x000D000D000D000Du;
+        while (i + 4 <= n) {
+          std::uint64_t word;
+          std::memcpy(&word, text.data() + i, sizeof word);
+          const std::uint64_t returns = word ^ kReturns;  // a lane of 0 was a carriage return
+          if ((word & kNonAscii) != 0 || ((returns - kOnes) & ~returns & kSigns) != 0) break;
+          const std::uint32_t packed = static_cast<std::uint32_t>(
+              (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
+          std::memcpy(p, &packed, sizeof packed);
+          p += 4;
+          i += 4;
+        }
+      }
+      if (i == n) break;
+      const char16_t c = text[i];
+      if (c < 0x80) {
+        // A line break is written as the system's own: "\r\n" becomes "\n".
+        if (c != u'\r' || i + 1 == n || text[i + 1] != u'\n') *p++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      std::size_t runEnd = i + 1;
+      while (runEnd < n && text[runEnd] >= 0x80) ++runEnd;
+      p = EncodeUtf8(text.substr(i, runEnd - i), p);
+      i = runEnd;
+    }
+    return p;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  char16_t held_ = 0;
+};
+
+// Constant-initialised, so it outlives every object made at run time: the console's last
+// flush at exit still finds it.
+constinit StdoutBuffer pendingStdout;
+
+StdoutBuffer& PendingStdout() { return pendingStdout; }
+
+}  // namespace
+
+void BufferStdout(std::u16string_view text) { PendingStdout().Append(text); }
+
+std::size_t BufferedStdoutSize() { return PendingStdout().Size(); }
+
+bool FlushStdout() { return PendingStdout().Flush(); }
+
+bool WriteStdout(std::u16string_view text) {
+  BufferStdout(text);
+  return FlushStdout();
 }
 
 std::uint32_t GetOutputCodePage() { return 65001; }

@@ -216,7 +216,10 @@ void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t) {
   SetConsoleTextAttribute(StdoutHandle(), attributes);
 }
 
-bool WriteStdout(std::u16string_view text) {
+namespace {
+
+// Writes text to standard output as WriteStdout describes.
+bool WriteStdoutNow(std::u16string_view text) {
   const HANDLE out = StdoutHandle();
   if (out == nullptr || out == INVALID_HANDLE_VALUE) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -254,6 +257,37 @@ bool WriteStdout(std::u16string_view text) {
     done += written;
   }
   return true;
+}
+
+// Constant-initialised, so it outlives every object made at run time: the console's last
+// flush at exit still finds it.
+constinit std::u16string pendingStdout;
+
+std::u16string& PendingStdout() { return pendingStdout; }
+
+}  // namespace
+
+void BufferStdout(std::u16string_view text) {
+  std::u16string& buffer = PendingStdout();
+  // The first room holds a short message, the second a help screen.
+  const std::size_t needed = buffer.size() + text.size();
+  if (needed > buffer.capacity()) buffer.reserve(needed <= 1024 ? 1024 : (std::max<std::size_t>)(needed, 16384));
+  buffer.append(text);
+}
+
+std::size_t BufferedStdoutSize() { return PendingStdout().size(); }
+
+bool FlushStdout() {
+  std::u16string& buffer = PendingStdout();
+  if (buffer.empty()) return true;
+  const bool written = WriteStdoutNow(buffer);
+  buffer.clear();
+  return written;
+}
+
+bool WriteStdout(std::u16string_view text) {
+  BufferStdout(text);
+  return FlushStdout();
 }
 
 std::uint32_t GetOutputCodePage() { return GetConsoleOutputCP(); }

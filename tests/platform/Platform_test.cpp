@@ -169,6 +169,47 @@ TEST(WriteStdoutTest, WritesUtf8WithLineFeedsAndReportsAClosedPipe) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(EPIPE));
 }
+
+TEST(WriteStdoutTest, BufferedPiecesAreWrittenAsOneText) {
+  // A line break or a surrogate pair split between two pieces is still read as one.
+  const std::u16string pair = u"\U0001F600";
+  bool ok = false;
+  std::string out = CaptureStdout([&] {
+    platform::BufferStdout(u"a\r");
+    platform::BufferStdout(u"\nb\r");
+    platform::BufferStdout(u"c");
+    platform::BufferStdout(pair.substr(0, 1));
+    platform::BufferStdout(pair.substr(1));
+    platform::BufferStdout(u"\u00e9");
+    EXPECT_EQ(platform::BufferedStdoutSize(), 11u);
+    ok = platform::FlushStdout();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, "a\nb\rc\xf0\x9f\x98\x80\xc3\xa9");
+  EXPECT_EQ(platform::BufferedStdoutSize(), 0u);
+
+  // What is held at the end goes out as it is: a carriage return, or U+FFFD for half a pair.
+  out = CaptureStdout([&] {
+    platform::BufferStdout(u"x\r");
+    ok = platform::FlushStdout();
+    platform::BufferStdout(pair.substr(0, 1));
+    ok = ok && platform::FlushStdout();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, "x\r\xef\xbf\xbd");
+
+  // Many pieces, past every step of the buffer's growth.
+  std::string expected;
+  out = CaptureStdout([&] {
+    for (int i = 0; i < 3000; ++i) {  // 36,000 bytes: more than the second step, less than a pipe holds
+      platform::BufferStdout(u"line \u00e9\r\n");
+      expected += "line \xc3\xa9\n";
+    }
+    ok = platform::FlushStdout();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, expected);
+}
 #endif
 
 }  // namespace
