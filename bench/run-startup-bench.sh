@@ -494,8 +494,12 @@ if [ -x "$TOLVANE" ]; then
   if [ "$LAUNCHER_OK" = 1 ]; then
     ir_t=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$TOLVANE" --version 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
     ir_h=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$ANCHORS/hello" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
-    heap=$(valgrind "$TOLVANE" --version 2>&1 >/dev/null | sed -n 's/.*total heap usage: \(.*\)$/\1/p')
-    note "instructions (valgrind): tolvane --version $ir_t, static C hello $ir_h; heap of tolvane --version: $heap"
+    # memcheck cannot watch the allocator of a static program; the pages a run touches for the
+    # first time (minor faults) tell what its memory costs at start-up.
+    pf_t=$(/usr/bin/time -f %R "$TOLVANE" --version 2>&1 >/dev/null | tail -n 1)
+    pf_th=$(/usr/bin/time -f %R "$TOLVANE" --help 2>&1 >/dev/null | tail -n 1)
+    pf_h=$(/usr/bin/time -f %R "$ANCHORS/hello" 2>&1 >/dev/null | tail -n 1)
+    note "instructions (valgrind): tolvane --version $ir_t, static C hello $ir_h; minor page faults: tolvane --version $pf_t, tolvane --help $pf_th, static C hello $pf_h"
   fi
 fi
 if [ "$LAUNCHER_OK" = 1 ] && command -v strace >/dev/null 2>&1; then
