@@ -25,6 +25,7 @@
 #include <xlocale.h>
 #endif
 
+#include "platform/StartupOverride.h"
 #include "platform/Utf.h"
 #include "platform/posix/CommandText.h"
 #include "platform/posix/TerminalText.h"
@@ -43,17 +44,7 @@ StartupData& Startup() {
   return data;
 }
 
-struct StartupOverride {
-  bool Active = false;
-  std::u16string RawCommandLine;
-  std::vector<std::u16string> Arguments;
-  std::u16string ExecutablePath;
-};
-
-StartupOverride& Override() {
-  static StartupOverride data;
-  return data;
-}
+using detail::Override;
 
 thread_local std::uint32_t lastError = 0;
 
@@ -241,17 +232,6 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'/'; }
-
-void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16string> arguments,
-                            std::u16string executablePath) {
-  StartupOverride& o = Override();
-  o.Active = true;
-  o.RawCommandLine = std::move(rawCommandLine);
-  o.Arguments = std::move(arguments);
-  o.ExecutablePath = std::move(executablePath);
-}
-
-void ClearStartupDataOverride() { Override() = StartupOverride(); }
 
 int ToProcessExitStatus(std::int32_t exitCode) {
   const int low = static_cast<int>(static_cast<std::uint32_t>(exitCode) & 0xFFu);

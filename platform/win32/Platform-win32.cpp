@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/StartupOverride.h"
 #include "platform/Utf.h"
 #include "platform/win32/SystemLibrary-win32.h"
 
@@ -22,17 +23,7 @@ std::u16string FromWide(const wchar_t* text, std::size_t length) {
 
 std::u16string FromWide(const wchar_t* text) { return text == nullptr ? std::u16string() : FromWide(text, wcslen(text)); }
 
-struct StartupOverride {
-  bool Active = false;
-  std::u16string RawCommandLine;
-  std::vector<std::u16string> Arguments;
-  std::u16string ExecutablePath;
-};
-
-StartupOverride& Override() {
-  static StartupOverride data;
-  return data;
-}
+using detail::Override;
 
 struct LocalFreeDeleter {
   void operator()(void* memory) const { LocalFree(memory); }
@@ -104,17 +95,6 @@ std::u16string ExecutablePath() {
 }
 
 char16_t PathSeparator() { return u'\\'; }
-
-void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16string> arguments,
-                            std::u16string executablePath) {
-  StartupOverride& o = Override();
-  o.Active = true;
-  o.RawCommandLine = std::move(rawCommandLine);
-  o.Arguments = std::move(arguments);
-  o.ExecutablePath = std::move(executablePath);
-}
-
-void ClearStartupDataOverride() { Override() = StartupOverride(); }
 
 int ToProcessExitStatus(std::int32_t exitCode) { return static_cast<int>(exitCode); }
 

@@ -1,0 +1,25 @@
+#include "platform/StartupOverride.h"
+
+#include <utility>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+detail::StartupOverride& detail::Override() {
+  static StartupOverride data;
+  return data;
+}
+
+void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16string> arguments,
+                            std::u16string executablePath) {
+  detail::StartupOverride& o = detail::Override();
+  o.Active = true;
+  o.RawCommandLine = std::move(rawCommandLine);
+  o.Arguments = std::move(arguments);
+  o.ExecutablePath = std::move(executablePath);
+}
+
+void ClearStartupDataOverride() { detail::Override() = detail::StartupOverride(); }
+
+}  // namespace platform
