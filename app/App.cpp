@@ -208,6 +208,7 @@ void TApp::Init() {
        u"administrator account used to run the application."},
       {u"properties", u"Displays the file or folder's properties."},
   };
+  OperationList->Items.reserve(std::size(operations));
   for (const auto& [term, definition] : operations) {
     OperationList->AddDefinition(ColorText(term, OperationColor), Str(definition));
   }
@@ -217,6 +218,7 @@ void TApp::Init() {
   ShowCmdList->DefinitionIndent = 2;
   ShowCmdList->TermMaxLineLen = 200;
   ShowCmdList->DefinitionMaxLineLen = 90;
+  ShowCmdList->Items.reserve(static_cast<std::size_t>(kShowCmdCount));
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     const std::span<const std::u16string_view> names = ShowCmdNames(value);
     std::size_t length = 0;
@@ -235,6 +237,7 @@ void TApp::Init() {
   WaitForList->DefinitionIndent = 2;
   WaitForList->TermMaxLineLen = 60;
   WaitForList->DefinitionMaxLineLen = 90;
+  WaitForList->Items.reserve(2);
   WaitForList->AddDefinition(
       ColorText(u"finish", WaitForColor),
       u"Wait until the running program (specified in the FILE parameter) finishes its operation, "

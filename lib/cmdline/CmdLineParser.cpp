@@ -756,13 +756,13 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
   const std::int32_t oneColumnHelpColumn = std::min(indentLength + widestCombined, maxNamesWidth);
 
   // Room for every entry: its names column, its help text, and the indent and line break of
-  // each line the help is wrapped into (a line takes at least half of the room beside the
-  // column, since a break falls at a blank).
+  // each line the help is wrapped into (a wrapped line fills most of the room beside the
+  // column, as a break falls at the last blank that fits).
   const std::size_t column = static_cast<std::size_t>(std::max(
       UsageFormat_ == OneColumn ? oneColumnHelpColumn : twoColumnsHelpColumn, 0)) +
                              static_cast<std::size_t>(gapLength);
   const std::size_t room = static_cast<std::size_t>(std::max<std::int32_t>(
-      (maxLineLength - static_cast<std::int32_t>(column)) / 2, 1));
+      (maxLineLength - static_cast<std::int32_t>(column)) * 3 / 4, 1));
   std::size_t estimate = 0;
   for (const TClpOption& option : Options_) {
     if (!listed(option)) continue;
