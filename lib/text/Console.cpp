@@ -13,10 +13,11 @@
 
 namespace {
 
-// Standard output through the platform layer. Texts are collected and handed over in one piece
-// before every attribute change, when the buffer is full, and by FlushOutput - which the program
-// calls before it starts another process and before it ends, so that a failed write still
-// reaches its error report. A help screen thus costs one write instead of one per line.
+// Standard output through the platform layer. Texts are collected (by the platform layer, in the
+// form they are written in) and handed over in one piece before every attribute change, when the
+// buffer is full, and by FlushOutput - which the program calls before it starts another process
+// and before it ends, so that a failed write still reaches its error report. A help screen thus
+// costs one write instead of one per line.
 class StdoutDevice final : public ConsoleDevice {
  public:
   ~StdoutDevice() override {
