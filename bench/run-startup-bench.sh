@@ -529,11 +529,15 @@ fi
 # ---------------------------------------------------------------------------------------------
 # Report.
 
+# Read before the report is written: writing it changes the tree when it goes to bench/RESULTS.md.
+COMMIT="$(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo '?')"
+git -C "$REPO" diff --quiet -- . ':(exclude)bench/RESULTS.md' 2>/dev/null || COMMIT="$COMMIT (with local changes)"
+
 {
   echo "# Start-up and launch speed"
   echo
   echo "Written by \`bench/run-startup-bench.sh\` (run by hand; not part of the test suite)."
-  echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') at commit $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo '?')$(git -C "$REPO" diff --quiet 2>/dev/null || echo ' (with local changes)')"
+  echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') at commit $COMMIT"
   echo "on $(uname -srm), $(nproc) CPUs, $(gcc --version | head -n 1); hyperfine $(hyperfine --version | cut -d' ' -f2)."
   echo
   echo "Each timed figure is the median, over $ROUNDS alternating rounds (A B, B A, ...), of the"
