@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "lib/text/Strings.h"
+
 void InitAppParams(TAppParams& params) { params = TAppParams{}; }
 
 namespace {
@@ -78,18 +80,6 @@ constexpr ShowCmdRow kRows[kShowCmdCount] = {
      u"should only be used when minimizing windows from a different thread."},
 };
 
-char16_t AsciiUpper(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-}
-
-bool SameName(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
-  if (a.size() != b.size()) return false;
-  if (!ignoreCase) return a == b;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -115,7 +105,7 @@ void GetShowCmd(TShowCmd& showCmd, std::int32_t value) {
 bool TryGetShowCmd(std::u16string_view name, bool ignoreCase, TShowCmd& showCmd) {
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     for (const std::u16string_view rowName : ShowCmdNames(value)) {
-      if (SameName(rowName, name, ignoreCase)) {
+      if (ignoreCase ? EqualIgnoringAsciiCase(rowName, name) : rowName == name) {
         GetShowCmd(showCmd, value);
         return true;
       }

@@ -14,10 +14,6 @@ namespace {
 
 constexpr bool IsTrimChar(char16_t c) { return c <= u' '; }
 
-constexpr char16_t AsciiUpper(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
 std::u16string_view TrimView(std::u16string_view text) {
   while (!text.empty() && IsTrimChar(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsTrimChar(text.back())) text.remove_suffix(1);
@@ -308,12 +304,7 @@ void TRKCmdLineParser::AddOptionExtraInfo(const TClpOptionExtraInfo& extraInfo) 
 // --- Lookups -----------------------------------------------------------------------------------
 
 bool TRKCmdLineParser::SameName(std::u16string_view a, std::u16string_view b) const {
-  if (a.size() != b.size()) return false;
-  if (!IgnoreCase_) return a == b;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
+  return IgnoreCase_ ? EqualIgnoringAsciiCase(a, b) : a == b;
 }
 
 std::int32_t TRKCmdLineParser::FindShortOption(std::u16string_view name) const {

@@ -39,15 +39,15 @@ void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
     if (open > 0) sink.Text(rest.substr(0, open));
     rest.remove_prefix(open + kOpenTag.size());
 
-    const std::size_t specEnd = rest.find(u'>');
-    if (specEnd == std::u16string_view::npos) {
+    const std::size_t namesEnd = rest.find(u'>');
+    if (namesEnd == std::u16string_view::npos) {
       if (!rest.empty()) sink.Text(rest);
       return;
     }
     TConsoleColor fg = NoColor;
     TConsoleColor bg = NoColor;
-    ParseColorSpec(rest.substr(0, specEnd), fg, bg);
-    rest.remove_prefix(specEnd + 1);
+    ParseColorSpec(rest.substr(0, namesEnd), fg, bg);
+    rest.remove_prefix(namesEnd + 1);
 
     const std::size_t close = closeTagLeft ? rest.find(kCloseTag) : std::u16string_view::npos;
     closeTagLeft = close != std::u16string_view::npos;

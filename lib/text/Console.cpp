@@ -132,10 +132,6 @@ std::size_t RemoveInPlace(char16_t* buf, std::size_t n, std::u16string_view what
   return w;
 }
 
-char16_t AsciiUpper(char16_t c) {
-  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-}
-
 // The order matters: " BG" and " FG" are removed case-sensitively before the upper-casing, so
 // a lower-case " bg" stays and spoils the name; and " FG" is removed from what is left once
 // " BG" is gone (" F BGG" loses both).
@@ -249,11 +245,11 @@ void SetTextAttributes(std::uint16_t attributes) {
   ApplyAttributes(state, attributes);
 }
 
-void ParseColorSpec(std::u16string_view spec, TConsoleColor& fg, TConsoleColor& bg) {
-  const std::size_t comma = spec.find(u',');
-  const std::u16string_view fgPart = spec.substr(0, comma);
+void ParseColorSpec(std::u16string_view colorNames, TConsoleColor& fg, TConsoleColor& bg) {
+  const std::size_t comma = colorNames.find(u',');
+  const std::u16string_view fgPart = colorNames.substr(0, comma);
   const std::u16string_view bgPart =
-      comma == std::u16string_view::npos ? std::u16string_view() : spec.substr(comma + 1);
+      comma == std::u16string_view::npos ? std::u16string_view() : colorNames.substr(comma + 1);
   fg = ColorFromName(fgPart);
   bg = ColorFromName(bgPart);
 }

@@ -58,7 +58,7 @@ void SetTextAttributes(std::uint16_t attributes);
 // Reads "FG" or "FG,BG" (split at the first comma). Each half loses every " BG" and " FG"
 // (case-sensitive), "_", " " and "-", is upper-cased (ASCII) and trimmed, and is looked up among
 // the 31 colour names; an empty or unknown half gives NoColor.
-void ParseColorSpec(std::u16string_view spec, TConsoleColor& fg, TConsoleColor& bg);
+void ParseColorSpec(std::u16string_view colorNames, TConsoleColor& fg, TConsoleColor& bg);
 
 // Plain text to standard output (no markup reading). Throws EInputOutputError on failure.
 void WriteText(std::u16string_view text);

@@ -9,9 +9,6 @@ namespace {
 
 bool IsTrimChar(char16_t c) { return c <= 32; }
 
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
 // Upper case of every code unit on its own, so that positions in the result are positions in
 // the input. The system mapping is used when it keeps the length (it does for UTF-16 code units
 // on every platform the program runs on); otherwise only ASCII letters are folded.
@@ -337,6 +334,10 @@ std::u16string ReplaceAllIgnoringAsciiCase(std::u16string_view text, std::u16str
 std::size_t FindIgnoringAsciiCase(std::u16string_view text, std::u16string_view what,
                                   std::size_t from) {
   return FindFolded(text, what, from);
+}
+
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && MatchesIgnoringAsciiCase(a.data(), b);
 }
 
 std::u16string FullUpperCase(std::u16string_view text) { return platform::UpperCase(text); }

@@ -19,6 +19,10 @@ std::u16string TrimLeft(std::u16string_view text);
 std::u16string TrimRight(std::u16string_view text);
 std::u16string AsciiUpperCase(std::u16string_view text);
 std::u16string AsciiLowerCase(std::u16string_view text);
+constexpr char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+constexpr char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+// Whether a and b are the same text with a-z and A-Z taken as equal.
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 bool IsTrimmedEmpty(std::u16string_view text);  // true when only characters 0..32 (or nothing)
 
 // --- The characters after which WrapTextIndented may break a line (27 of them) -----------------

@@ -201,7 +201,7 @@ TEST_F(ConsoleTest, FailedWriteReachesTheCallerWithoutReset) {
 
 TEST_F(ConsoleTest, ParseColorSpec) {
   struct Case {
-    const char16_t* Spec;
+    const char16_t* Names;
     TConsoleColor Fg;
     TConsoleColor Bg;
   };
@@ -222,9 +222,9 @@ TEST_F(ConsoleTest, ParseColorSpec) {
   for (const Case& c : cases) {
     TConsoleColor fg = 99;
     TConsoleColor bg = 99;
-    ParseColorSpec(c.Spec, fg, bg);
-    EXPECT_EQ(fg, c.Fg) << ToUtf8(c.Spec);
-    EXPECT_EQ(bg, c.Bg) << ToUtf8(c.Spec);
+    ParseColorSpec(c.Names, fg, bg);
+    EXPECT_EQ(fg, c.Fg) << ToUtf8(c.Names);
+    EXPECT_EQ(bg, c.Bg) << ToUtf8(c.Names);
   }
 
   // All thirty-one names, as foreground and as background.
