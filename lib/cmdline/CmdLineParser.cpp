@@ -14,12 +14,6 @@ namespace {
 
 constexpr bool IsTrimChar(char16_t c) { return c <= u' '; }
 
-std::u16string_view TrimView(std::u16string_view text) {
-  while (!text.empty() && IsTrimChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsTrimChar(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 void TrimRightInPlace(std::u16string& text) {
   std::size_t last = text.size();
   while (last > 0 && IsTrimChar(text[last - 1])) --last;

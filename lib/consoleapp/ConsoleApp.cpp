@@ -157,14 +157,12 @@ constexpr std::u16string_view kPlaceholders[] = {
 
 std::u16string TRKConsoleApp::ExpandTemplate(std::u16string_view text) const {
   std::u16string result(text);
-  std::u16string replaced;
   std::u16string number;
   // The order matters: each step also searches what the steps before it inserted. A value is
-  // made only when its placeholder occurs, and a step that finds nothing copies nothing.
+  // made only when its placeholder occurs.
   for (std::size_t step = 0; step < std::size(kPlaceholders); ++step) {
     const std::u16string_view placeholder = kPlaceholders[step];
-    std::size_t pos = FindIgnoringAsciiCase(result, placeholder);
-    if (pos == std::u16string::npos) continue;
+    if (FindIgnoringAsciiCase(result, placeholder) == std::u16string::npos) continue;
 
     std::u16string_view value;
     number.clear();
@@ -182,19 +180,7 @@ std::u16string TRKConsoleApp::ExpandTemplate(std::u16string_view text) const {
       case 10: value = HomePage; break;
       default: value = HelpPage; break;
     }
-
-    // Each occurrence is replaced once; the search goes on after the inserted value.
-    replaced.clear();
-    replaced.reserve(result.size() + value.size());
-    std::size_t done = 0;
-    while (pos != std::u16string::npos) {
-      replaced.append(result, done, pos - done);
-      replaced.append(value);
-      done = pos + placeholder.size();
-      pos = FindIgnoringAsciiCase(result, placeholder, done);
-    }
-    replaced.append(result, done);
-    result.swap(replaced);
+    result = ReplaceAllIgnoringAsciiCase(result, placeholder, value);
   }
   return result;
 }

@@ -172,9 +172,7 @@ TConsoleColor ColorFromName(std::u16string_view part) {
     if (c == u'_' || c == u' ' || c == u'-') continue;
     buf[kept++] = AsciiUpper(c);
   }
-  std::u16string_view name(buf, kept);
-  while (!name.empty() && name.front() <= 32) name.remove_prefix(1);
-  while (!name.empty() && name.back() <= 32) name.remove_suffix(1);
+  const std::u16string_view name = TrimView(std::u16string_view(buf, kept));
   if (name.empty()) return NoColor;
   for (const ColorName& entry : kColorNames) {
     if (entry.Name == name) return entry.Value;

@@ -104,13 +104,15 @@ std::size_t FindBreak(std::u16string_view rest, std::int64_t window) {
 
 // --- Trimming and case -------------------------------------------------------------------------
 
-std::u16string Trim(std::u16string_view text) {
+std::u16string_view TrimView(std::u16string_view text) {
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && IsTrimChar(text[first])) ++first;
   while (last > first && IsTrimChar(text[last - 1])) --last;
-  return std::u16string(text.substr(first, last - first));
+  return text.substr(first, last - first);
 }
+
+std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
 
 std::u16string TrimLeft(std::u16string_view text) {
   std::size_t first = 0;
@@ -197,9 +199,7 @@ void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::
     out.append(lineBreak);
   }
   while (!rest.empty()) {
-    std::u16string_view piece = cutAt(m - i);
-    while (!piece.empty() && IsTrimChar(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && IsTrimChar(piece.back())) piece.remove_suffix(1);
+    const std::u16string_view piece = TrimView(cutAt(m - i));
     out.append(padLength, padChar);
     out.append(piece);
     out.append(lineBreak);

@@ -15,6 +15,7 @@ inline constexpr std::u16string_view kLineBreak = u"\r\n";
 
 // --- Trimming and case -------------------------------------------------------------------------
 std::u16string Trim(std::u16string_view text);
+std::u16string_view TrimView(std::u16string_view text);  // the trimmed part of text itself
 std::u16string TrimLeft(std::u16string_view text);
 std::u16string TrimRight(std::u16string_view text);
 std::u16string AsciiUpperCase(std::u16string_view text);
