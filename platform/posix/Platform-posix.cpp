@@ -402,12 +402,16 @@ class StdoutBuffer {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-      const std::size_t breakAt = text.find(u"\r\n", i);
-      const std::size_t end = breakAt == std::u16string_view::npos ? n : breakAt;
-      p = EncodeUtf8(text.substr(i, end - i), p);
-      if (end == n) break;
-      *p++ = '\n';
-      i = end + 2;
+      const char16_t c = text[i];
+      if (c < 0x80) {
+        if (c != u'\r' || i + 1 == n || text[i + 1] != u'\n') *p++ = static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      std::size_t runEnd = i + 1;
+      while (runEnd < n && text[runEnd] >= 0x80) ++runEnd;
+      p = EncodeUtf8(text.substr(i, runEnd - i), p);
+      i = runEnd;
     }
     return p;
   }
