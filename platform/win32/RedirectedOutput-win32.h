@@ -15,8 +15,9 @@ namespace platform::win32 {
 // counts are int. A run never ends between the halves of a surrogate pair.
 inline constexpr std::size_t kEncodePieceUnits = std::size_t{1} << 20;
 
-// `text` in the console output code page `consoleCodePage` (what GetConsoleOutputCP reports;
-// 0 when the process has no console, which gives UTF-8), converted by WideCharToMultiByte:
+// Replaces `out` with `text` in the console output code page `consoleCodePage` (what
+// GetConsoleOutputCP reports; 0 when the process has no console, which gives UTF-8), converted
+// by WideCharToMultiByte:
 // - a character the code page cannot hold becomes the code page's default character (never a
 //   look-alike: no best-fit mapping, which would turn "é" into "e" unseen);
 // - in UTF-8 (65001, or no console) an unpaired surrogate becomes U+FFFD;
