@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/StartupOverride.h"
+#include "platform/Utf.h"
 #include "platform/win32/RedirectedOutput-win32.h"
 #include "platform/win32/SystemLibrary-win32.h"
 
@@ -200,8 +201,6 @@ namespace win32 {
 
 namespace {
 
-bool IsHighSurrogateUnit(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
 // Appends `text` (at most kEncodePieceUnits units) converted to `codePage`; false when the
 // system cannot convert to it.
 bool AppendInCodePage(std::u16string_view text, UINT codePage, std::string& out) {
@@ -229,7 +228,7 @@ bool AppendInCodePage(std::u16string_view text, UINT codePage, std::string& out)
 bool AppendAllInCodePage(std::u16string_view text, UINT codePage, std::string& out) {
   while (!text.empty()) {
     std::size_t size = text.size() < kEncodePieceUnits ? text.size() : kEncodePieceUnits;
-    if (size < text.size() && IsHighSurrogateUnit(text[size - 1])) --size;
+    if (size < text.size() && IsHighSurrogate(text[size - 1])) --size;
     if (!AppendInCodePage(text.substr(0, size), codePage, out)) return false;
     text.remove_prefix(size);
   }
