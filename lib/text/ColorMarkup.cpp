@@ -34,12 +34,13 @@ constexpr std::array<ColorName, 31> kColorNames = {{
 // is left once " BG" is gone (" F BGG" loses both).
 TConsoleColor ColorFromName(std::u16string_view name) {
   // The usual name is bare: with no blank, "_", "-" or control character in it there is nothing
-  // to remove or trim, and it is compared as it stands.
+  // to remove or trim, and it is compared as it stands. The help screen reads some seventy names;
+  // making the normal form of each through the string utilities costs a fifth of its work.
   const bool bare = std::none_of(name.begin(), name.end(),
                                  [](char16_t c) { return c <= 32 || c == u'_' || c == u'-'; });
   if (bare) {
     for (const ColorName& entry : kColorNames) {
-      if (EqualIgnoringAsciiCase(entry.Name, name)) return entry.Value;
+      if (entry.Name.size() == name.size() && EqualIgnoringAsciiCase(entry.Name, name)) return entry.Value;
     }
     return NoColor;
   }
@@ -74,18 +75,15 @@ bool ContainsColorMarkup(std::u16string_view text) {
 // The rest only ever loses characters at its front, so once no "</color>" is left in it none
 // will be found later either. Remembering that keeps a text full of unclosed tags linear;
 // searching to the end again after every such tag takes quadratic time.
-void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
-  if (!ContainsColorMarkup(text)) {
-    if (!text.empty()) sink.Text(text);
-    return;
-  }
+bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
   std::u16string_view rest = text;
+  std::size_t open = rest.find(kOpenTag);
+  const bool markup = open != std::u16string_view::npos;
   bool closeTagLeft = true;
   for (;;) {
-    const std::size_t open = rest.find(kOpenTag);
     if (open == std::u16string_view::npos) {
       if (!rest.empty()) sink.Text(rest);
-      return;
+      return markup;
     }
     if (open > 0) sink.Text(rest.substr(0, open));
     rest.remove_prefix(open + kOpenTag.size());
@@ -93,7 +91,7 @@ void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
     const std::size_t namesEnd = rest.find(u'>');
     if (namesEnd == std::u16string_view::npos) {
       if (!rest.empty()) sink.Text(rest);
-      return;
+      return markup;
     }
     const std::u16string_view names = rest.substr(0, namesEnd);
     rest.remove_prefix(namesEnd + 1);
@@ -108,6 +106,7 @@ void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
       sink.Colored(fg, bg, rest.substr(0, close));
       rest.remove_prefix(close + kCloseTag.size());
     }
+    open = rest.find(kOpenTag);
   }
 }
 

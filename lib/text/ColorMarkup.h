@@ -49,7 +49,8 @@ bool ContainsColorMarkup(std::u16string_view text);
 // without a ">" after it loses its "<color=" and the rest is plain text («<color=red abc» gives
 // «red abc»); one without a closing tag loses "<color=", the colour names and ">", and the text
 // after it is read on as ordinary text («<color=red>abc» gives «abc»). A lone "</color>" is text.
-void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
+// Returns whether the text holds "<color=" (ContainsColorMarkup).
+bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
 
 // Appends "<color=" + colorNames + ">" + text + "</color>" to out. The names are not checked.
 void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16string_view colorNames);

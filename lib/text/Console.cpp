@@ -141,10 +141,8 @@ class ConsoleMarkupWriter final : public ColorMarkupSink {
 };
 
 void WriteMarkup(std::u16string_view text) {
-  const bool markup = ContainsColorMarkup(text);
   ConsoleMarkupWriter writer;
-  ReadColorMarkup(text, writer);
-  if (markup) ResetColors();
+  if (ReadColorMarkup(text, writer)) ResetColors();
 }
 
 }  // namespace
