@@ -49,7 +49,7 @@ struct Colored {
 };
 
 std::size_t PieceLength(std::u16string_view piece) { return piece.size(); }
-std::size_t PieceLength(const Colored& piece) { return ColorTextLength(piece.Text, piece.Color); }
+std::size_t PieceLength(const Colored& piece) { return piece.Text.size() + piece.Color.size(); }
 void AppendPiece(std::u16string& out, std::u16string_view piece) { out.append(piece); }
 // A literal's length is known when the program is compiled; as a view it would be counted at
 // run time, once for the length and once more for the copy.
@@ -221,10 +221,7 @@ void TApp::Init() {
   ShowCmdList->Items.reserve(static_cast<std::size_t>(kShowCmdCount));
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     const std::span<const std::u16string_view> names = ShowCmdNames(value);
-    std::size_t length = 0;
-    for (const std::u16string_view name : names) length += ColorTextLength(name, ShowCmdColor) + 3;
     std::u16string term;
-    term.reserve(length);
     for (const std::u16string_view name : names) {
       if (!term.empty()) term += u" | ";
       AppendColorText(term, name, ShowCmdColor);

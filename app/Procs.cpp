@@ -2,16 +2,16 @@
 
 #include <version>  // the run-time library's own version macros
 
+#include "lib/text/ColorMarkup.h"
 #include "lib/text/Conversion.h"
 
 void AppendColorText(std::u16string& out, std::u16string_view text, std::u16string_view colorName) {
-  out.reserve(out.size() + ColorTextLength(text, colorName));
-  out.append(u"<color=", 7).append(colorName).append(1, u'>').append(text).append(u"</color>", 8);
+  AppendColorMarkup(out, text, colorName);
 }
 
 std::u16string ColorText(std::u16string_view text, std::u16string_view colorName) {
   std::u16string result;
-  AppendColorText(result, text, colorName);
+  AppendColorMarkup(result, text, colorName);
   return result;
 }
 

@@ -11,11 +11,8 @@
 //
 //   ColorText(u"open", u"cyan") == u"<color=cyan>open</color>"
 std::u16string ColorText(std::u16string_view text, std::u16string_view colorName);
-// The same appended to `out`, and the length it adds.
+// The same appended to `out`.
 void AppendColorText(std::u16string& out, std::u16string_view text, std::u16string_view colorName);
-constexpr std::size_t ColorTextLength(std::u16string_view text, std::u16string_view colorName) {
-  return text.size() + colorName.size() + 16;  // "<color=" ">" "</color>"
-}
 
 // The compiler families whose release names the launcher knows.
 enum class TCompilerFamily : std::uint8_t { Gcc, Clang, Msvc, Unknown };

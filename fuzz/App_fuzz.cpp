@@ -30,6 +30,7 @@
 #include "lib/text/Console.h"
 #include "lib/text/Strings.h"
 #include "platform/Platform.h"
+#include "tests/support/ConsoleRecorder.h"
 
 namespace {
 
@@ -51,20 +52,6 @@ constexpr ShellMode kShellModes[] = {
     {false, false, kShellError, 0, static_cast<std::int32_t>(kShellError)},
     {false, false, 42, kSystemError, static_cast<std::int32_t>(kSystemError)},
     {false, false, 42, 0, 1},
-};
-
-class TextDevice final : public ConsoleDevice {
- public:
-  void Write(std::u16string_view text) override { Pending += text; }
-  void Flush() override {
-    Out += Pending;
-    Pending.clear();
-  }
-  void SetAttributes(std::uint16_t, std::uint16_t) override {}
-  std::uint32_t GetOutputCodePage() override { return 65001; }
-  bool SetOutputCodePage(std::uint32_t) override { return true; }
-  std::u16string Out;
-  std::u16string Pending;
 };
 
 class FakeShell final : public platform::Shell {
@@ -121,12 +108,12 @@ Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool present) 
   platform::SetLastErrorCode(0);
   Outcome outcome;
   outcome.Shell.Mode = mode;
-  TextDevice device;
+  ConsoleRecorder device;
   const ConsoleState saved = InstallConsoleDevice(&device, present, 0x07);
   outcome.ExitCode = RunApplication(&outcome.Shell);
   RestoreConsoleState(saved);
   platform::ClearStartupDataOverride();
-  outcome.Out = device.Out + device.Pending;
+  outcome.Out = device.Text();
   return outcome;
 }
 

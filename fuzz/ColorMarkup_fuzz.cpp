@@ -1,8 +1,8 @@
-// The colour markup writer against RemoveColorTags, through a recording console device.
+// The colour markup writer against RemoveColorTags, through the tests' console recorder.
 //
 // Input: a flag byte (bit 0: a console is present; bit 1: write a line instead of a text;
-// bit 2: the default attributes carry a flag in bits 8-15), a byte of default attributes, then
-// the text.
+// bit 2: the default attributes carry a flag in bits 8-15; bit 3: line breaks are written in
+// the start attributes), a byte of default attributes, then the text.
 //
 // Properties, for every text:
 // - RemoveColorTags gives what a direct reading of the markup grammar gives;
@@ -11,7 +11,8 @@
 //   left waiting when the writer returns;
 // - without a console, or without "<color=", no attribute is touched; with markup the last
 //   change restores the default attributes, before the line break, and the colour setters never
-//   keep bits 8-15.
+//   keep bits 8-15; a change that chooses no plane sets the default attributes;
+// - where line breaks are written in the start attributes, none is written in chosen colours.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "lib/cmdline/CmdLineParser.h"
 #include "lib/text/Console.h"
+#include "tests/support/ConsoleRecorder.h"
 
 namespace {
 
@@ -55,33 +57,6 @@ std::u16string ReferenceStrip(std::u16string_view text) {
   }
 }
 
-class RecordingDevice final : public ConsoleDevice {
- public:
-  void Write(std::u16string_view text) override { Pending += text; }
-  void Flush() override {
-    Written += Pending;
-    SinceLastAttributes += Pending;
-    Pending.clear();
-  }
-  void SetAttributes(std::uint16_t attributes, std::uint16_t /*defaults*/) override {
-    if (!Pending.empty()) Overtaken = true;
-    ++AttributeCalls;
-    LastAttributes = attributes;
-    if (attributes > 0xFF) HighBitsSet.push_back(attributes);
-    SinceLastAttributes.clear();
-  }
-  std::uint32_t GetOutputCodePage() override { return 65001; }
-  bool SetOutputCodePage(std::uint32_t) override { return true; }
-
-  std::u16string Written;
-  std::u16string Pending;
-  std::u16string SinceLastAttributes;
-  bool Overtaken = false;
-  int AttributeCalls = 0;
-  std::uint16_t LastAttributes = 0;
-  std::vector<std::uint16_t> HighBitsSet;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -91,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text = input.TakeRestAsText();
   const bool present = (flags & 1) != 0;
   const bool line = (flags & 2) != 0;
+  const bool resetBeforeLineBreak = (flags & 8) != 0;
   const std::uint16_t defaults =
       static_cast<std::uint16_t>(attributeByte | ((flags & 4) != 0 ? 0x8000 : 0));
 
@@ -99,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "RemoveColorTags of " + Show(text) + " gave " + Show(stripped) + ", expected " +
                  Show(ReferenceStrip(text)));
 
-  RecordingDevice device;
-  const ConsoleState saved = InstallConsoleDevice(&device, present, defaults);
+  ConsoleRecorder device;
+  const ConsoleState saved = InstallConsoleDevice(&device, present, defaults, resetBeforeLineBreak);
   if (line) {
     WriteColoredTextLine(text);
   } else {
@@ -110,24 +86,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RestoreConsoleState(saved);
 
   const std::u16string expected = line ? stripped + u"\r\n" : stripped;
-  FUZZ_CHECK(device.Written == expected,
-             "writer wrote " + Show(device.Written) + " for " + Show(text) + ", expected " + Show(expected));
+  FUZZ_CHECK(device.Text() == expected,
+             "writer wrote " + Show(device.Text()) + " for " + Show(text) + ", expected " + Show(expected));
   FUZZ_CHECK(device.Pending.empty(), "text left in the buffer for " + Show(text));
-  FUZZ_CHECK(!device.Overtaken, "a colour change overtook buffered text for " + Show(text));
+  FUZZ_CHECK(!device.OvertakenText, "a colour change overtook buffered text for " + Show(text));
 
+  const std::vector<ConsoleEvent> changes = device.AttributeChanges();
   const bool markup = text.find(kOpen) != std::u16string::npos;
   if (!present || !markup) {
-    FUZZ_CHECK(device.AttributeCalls == 0, std::to_string(device.AttributeCalls) +
-                                               " attribute changes for " + Show(text));
-  } else {
-    FUZZ_CHECK(device.AttributeCalls > 0 && device.LastAttributes == defaults && current == defaults,
-               "colours not restored after " + Show(text));
-    // Everything after the final reset is the line break (or nothing): a coloured background
-    // never runs on to the end of the line.
-    FUZZ_CHECK(device.SinceLastAttributes == (line ? u"\r\n" : u""),
-               "written after the final reset: " + Show(device.SinceLastAttributes));
-    for (const std::uint16_t a : device.HighBitsSet) {
-      FUZZ_CHECK(a == defaults, "a colour setter kept bits 8-15: " + std::to_string(a));
+    FUZZ_CHECK(changes.empty(), std::to_string(changes.size()) + " attribute changes for " + Show(text));
+    return 0;
+  }
+  FUZZ_CHECK(!changes.empty() && changes.back().Attributes == defaults && changes.back().OwnPlanes == 0 &&
+                 current == defaults,
+             "colours not restored after " + Show(text));
+  // Everything after the final reset is the line break (or nothing): a coloured background
+  // never runs on to the end of the line.
+  const std::u16string afterReset = device.Events.back().IsText ? device.Events.back().Text : u"";
+  FUZZ_CHECK(afterReset == (line ? u"\r\n" : u""), "written after the final reset: " + Show(afterReset));
+  for (const ConsoleEvent& change : changes) {
+    FUZZ_CHECK(change.Attributes <= 0xFF || change.Attributes == defaults,
+               "a colour setter kept bits 8-15: " + std::to_string(change.Attributes));
+    FUZZ_CHECK(change.OwnPlanes != 0 || change.Attributes == defaults,
+               "a change without a chosen plane set " + std::to_string(change.Attributes));
+  }
+  if (resetBeforeLineBreak) {
+    for (const ColoredRun& run : device.Runs(defaults)) {
+      if (run.OwnPlanes == 0) continue;
+      FUZZ_CHECK(run.Text.find_first_of(u"\n\v\f") == std::u16string::npos,
+                 "a line break written in chosen colours for " + Show(text));
     }
   }
   return 0;

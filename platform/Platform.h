@@ -104,16 +104,31 @@ std::u16string SystemErrorText(std::uint32_t code);
 struct ConsoleInfo {
   bool Present = false;            // the output handle is a console (POSIX: a terminal)
   std::uint16_t Attributes = 0x07; // its text attributes at the time of the query
+  // The environment asks for text without colours: NO_COLOR set to a non-empty value (both
+  // systems), or on POSIX TERM=dumb. The console stays a console; the program just sets no
+  // colours on it.
+  bool ColorsOff = false;
+  // A line break written while colours are in force carries the background onto the new line
+  // (a scrolling terminal fills it with the background in force), so the colours go back to the
+  // start state before each one. POSIX terminals; a Windows console is left as it is.
+  bool ResetBeforeLineBreak = false;
 };
 
-// Queries the standard output handle once: Windows GetStdHandle + GetConsoleScreenBufferInfo.
+// Queries the standard output handle once, and with it the environment's colour settings:
+// Windows GetStdHandle + GetConsoleScreenBufferInfo, POSIX isatty.
 ConsoleInfo QueryConsole();
 
+// The planes of an attribute word that the program chose itself (a colour the markup names);
+// a plane it did not choose stands for the console's start colour.
+inline constexpr std::uint8_t kOwnForeground = 1;
+inline constexpr std::uint8_t kOwnBackground = 2;
+
 // Sets the console's text attributes (bits 0-3 foreground, 4-7 background, as the Windows
-// console encodes them). POSIX turns the word into ANSI SGR sequences: a plane equal to the
-// same plane of `defaults` is written as the terminal's default colour (39 / 49), so the
-// start state is the terminal's own. Does nothing when standard output is not a console.
-void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults);
+// console encodes them). Windows sets the word as it is. POSIX writes an ANSI SGR sequence:
+// a plane in `ownPlanes` as its colour, the other planes as the terminal's default colours
+// (39 / 49), so that the start state is the terminal's own. Does nothing when standard output
+// is not a console or the environment turned colours off.
+void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t ownPlanes);
 
 // Writes text to standard output: to a Windows console with WriteConsoleW. Redirected output
 // on Windows is in the console's output code page (a character it lacks becomes its default

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "lib/text/ColorMarkup.h"
 #include "lib/text/Strings.h"
 
 namespace {
@@ -23,37 +24,19 @@ void AppendDecimal(std::u16string& out, long long value, std::size_t width = 1) 
   while (n > 0) out.push_back(digits[--n]);
 }
 
-constexpr std::u16string_view kColorTagStart = u"<color=";
-
-// Position of the first '\r' or '<' in text at or after `from`, or text.size().
-std::size_t FindLineEndOrTag(std::u16string_view text, std::size_t from) {
-  std::size_t pos = from;
-  while (pos < text.size() && text[pos] != u'\r' && text[pos] != u'<') ++pos;
-  return pos;
-}
-
 // Calls `line(text, hasMarkup)` for each "\r\n"-separated line of text, as SplitStrToArray cuts
 // it: empty lines between line breaks count, the empty piece after a final line break does not.
-// hasMarkup tells whether the line holds "<color="; one pass finds both.
+// hasMarkup tells whether the line holds colour markup.
 template <typename LineFn>
 void ForEachLine(std::u16string_view text, LineFn line) {
-  const std::size_t n = text.size();
   std::size_t start = 0;
-  while (start < n) {
-    bool hasMarkup = false;
-    std::size_t pos = start;
-    for (;; ++pos) {
-      pos = FindLineEndOrTag(text, pos);
-      if (pos == n) break;
-      if (text[pos] == u'\r') {
-        if (pos + 1 < n && text[pos + 1] == u'\n') break;
-      } else if (!hasMarkup && text.substr(pos).starts_with(kColorTagStart)) {
-        hasMarkup = true;
-      }
-    }
-    line(text.substr(start, pos - start), hasMarkup);
-    if (pos == n) return;
-    start = pos + kLineBreak.size();
+  while (start < text.size()) {
+    const std::size_t end = text.find(kLineBreak, start);
+    const std::u16string_view piece =
+        text.substr(start, end == std::u16string_view::npos ? end : end - start);
+    line(piece, ContainsColorMarkup(piece));
+    if (end == std::u16string_view::npos) return;
+    start = end + kLineBreak.size();
   }
 }
 

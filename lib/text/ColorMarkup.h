@@ -1,11 +1,34 @@
-// The one reading of the colour markup "<color=" COLOURS ">" BODY "</color>", shared by the console
-// writer (which colours the bodies) and RemoveColorTags (which only keeps the characters), so
-// that both always produce exactly the same characters.
+// The colour markup "<color=" COLOURS ">" BODY "</color>": the colour values and their names,
+// the reading of a colour specification, the one reading of the markup (shared by the console
+// writer, which colours the bodies, and RemoveColorTags, which only keeps the characters, so
+// that both always produce exactly the same characters), and the making of a tag.
+//
+// Nothing here writes to the console; the console unit reads the markup through this header.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "lib/text/Console.h"
+// A console colour: 0 to 15 as the console's character attributes encode them (bit 0 blue,
+// bit 1 green, bit 2 red, bit 3 intensity), or NoColor.
+using TConsoleColor = std::uint8_t;
+inline constexpr TConsoleColor NoColor = 200;  // the plane stays unchanged
+
+struct TConsoleColors {
+  TConsoleColor Fg = NoColor;
+  TConsoleColor Bg = NoColor;
+};
+
+// The colour a name stands for, or NoColor: the name loses every " BG" and then every " FG"
+// (case-sensitive, so a lower-case " bg" stays and spoils the name), every "_", " " and "-", is
+// upper-cased (ASCII) and trimmed, and is then looked up among the 31 colour names. An empty
+// or unknown name gives NoColor.
+TConsoleColor ColorFromName(std::u16string_view name);
+
+// Reads "FG" or "FG,BG" (split at the first comma; further commas belong to BG) with
+// ColorFromName.
+void ParseColorSpec(std::u16string_view colorNames, TConsoleColor& fg, TConsoleColor& bg);
 
 class ColorMarkupSink {
  public:
@@ -26,4 +49,8 @@ bool ContainsColorMarkup(std::u16string_view text);
 // without a ">" after it loses its "<color=" and the rest is plain text («<color=red abc» gives
 // «red abc»); one without a closing tag loses "<color=", the colour names and ">", and the text
 // after it is read on as ordinary text («<color=red>abc» gives «abc»). A lone "</color>" is text.
-void ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
+// Returns whether the text holds "<color=" (ContainsColorMarkup).
+bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
+
+// Appends "<color=" + colorNames + ">" + text + "</color>" to out. The names are not checked.
+void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16string_view colorNames);

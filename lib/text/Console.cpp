@@ -1,10 +1,6 @@
 // Coloured console output over the platform's standard output.
 #include "lib/text/Console.h"
 
-#include <algorithm>
-#include <array>
-#include <iterator>
-
 #include "lib/text/ColorMarkup.h"
 #include "lib/text/Conversion.h"
 #include "lib/text/Errors.h"
@@ -44,8 +40,8 @@ class StdoutDevice final : public ConsoleDevice {
     }
   }
 
-  void SetAttributes(std::uint16_t attributes, std::uint16_t defaults) override {
-    platform::SetConsoleAttributes(attributes, defaults);
+  void SetAttributes(std::uint16_t attributes, std::uint8_t ownPlanes) override {
+    platform::SetConsoleAttributes(attributes, ownPlanes);
   }
 
   std::uint32_t GetOutputCodePage() override { return platform::GetOutputCodePage(); }
@@ -64,120 +60,89 @@ ConsoleState ReadStartState() {
   ConsoleState state;
   state.Device = &RealDevice();
   const platform::ConsoleInfo info = platform::QueryConsole();
-  state.Present = info.Present;
+  state.Present = info.Present && !info.ColorsOff;
   if (info.Present) {
     state.DefaultAttributes = info.Attributes;
     state.CurrentAttributes = info.Attributes;
+    state.AppliedAttributes = info.Attributes;
   }
+  state.ResetBeforeLineBreak = info.ResetBeforeLineBreak;
   state.SavedOutputCodePage = state.Device->GetOutputCodePage();
   return state;
 }
 
-void ApplyAttributes(ConsoleState& state, std::uint16_t attributes) {
+void ApplyAttributes(ConsoleState& state, std::uint16_t attributes, std::uint8_t ownPlanes) {
   // Text written so far must reach the output in the colours it was written in.
   state.Device->Flush();
-  state.Device->SetAttributes(attributes, state.DefaultAttributes);
+  state.Device->SetAttributes(attributes, ownPlanes);
+  state.AppliedAttributes = attributes;
+  state.AppliedOwnPlanes = ownPlanes;
+  state.SuspendedForLineBreak = false;
+}
+
+// The planes of a word that differ from the start attributes.
+std::uint8_t PlanesApartFromDefaults(const ConsoleState& state, std::uint16_t attributes) {
+  const unsigned apart = static_cast<unsigned>(attributes ^ state.DefaultAttributes);
+  return static_cast<std::uint8_t>(((apart & 0x0Fu) != 0 ? platform::kOwnForeground : 0) |
+                                   ((apart & 0xF0u) != 0 ? platform::kOwnBackground : 0));
+}
+
+bool IsLineBreakChar(char16_t c) { return c == u'\n' || c == u'\v' || c == u'\f'; }
+
+// Hands text to the device. Where line breaks must not carry colours, a run of line breaks in
+// coloured text is written in the start attributes, and the colours come back only when more
+// text follows, so that a body ending in a line break costs no extra change.
+void WriteOut(ConsoleState& state, std::u16string_view text) {
+  if (text.empty()) return;
+  if (state.SuspendedForLineBreak) ApplyAttributes(state, state.AppliedAttributes, state.AppliedOwnPlanes);
+  if (!state.ResetBeforeLineBreak || !state.Present || state.AppliedOwnPlanes == 0) {
+    state.Device->Write(text);
+    return;
+  }
+  while (!text.empty()) {
+    std::size_t start = 0;
+    while (start < text.size() && !IsLineBreakChar(text[start])) ++start;
+    if (start == text.size()) {
+      state.Device->Write(text);
+      return;
+    }
+    if (start > 0 && text[start] == u'\n' && text[start - 1] == u'\r') --start;  // "\r\n" as one
+    std::size_t end = start;
+    while (end < text.size() &&
+           (IsLineBreakChar(text[end]) ||
+            (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n'))) {
+      ++end;
+    }
+    if (start > 0) state.Device->Write(text.substr(0, start));
+    const std::uint16_t attributes = state.AppliedAttributes;
+    const std::uint8_t ownPlanes = state.AppliedOwnPlanes;
+    ApplyAttributes(state, state.DefaultAttributes, 0);
+    state.Device->Write(text.substr(start, end - start));
+    // The colours wait for the next text.
+    state.AppliedAttributes = attributes;
+    state.AppliedOwnPlanes = ownPlanes;
+    state.SuspendedForLineBreak = true;
+    text.remove_prefix(end);
+    if (!text.empty()) ApplyAttributes(state, attributes, ownPlanes);
+  }
 }
 
 // Writes what the markup reader reports: plain text as it is, each body in its colours followed
 // by a reset.
 class ConsoleMarkupWriter final : public ColorMarkupSink {
  public:
-  void Text(std::u16string_view text) override { Console().Device->Write(text); }
+  void Text(std::u16string_view text) override { WriteOut(Console(), text); }
   void Colored(TConsoleColor fg, TConsoleColor bg, std::u16string_view body) override {
     if (fg != NoColor) SetTextColor(fg);
     if (bg != NoColor) SetBackgroundColor(bg);
-    if (!body.empty()) Console().Device->Write(body);
+    WriteOut(Console(), body);
     ResetColors();
   }
 };
 
 void WriteMarkup(std::u16string_view text) {
-  const bool markup = ContainsColorMarkup(text);
   ConsoleMarkupWriter writer;
-  ReadColorMarkup(text, writer);
-  if (markup) ResetColors();
-}
-
-struct ColorName {
-  std::u16string_view Name;
-  TConsoleColor Value;
-};
-
-constexpr std::array<ColorName, 31> kColorNames = {{
-    {u"BLACK", 0},        {u"DARKBLACK", 0},   {u"DARKBLUE", 1},     {u"DARKGREEN", 2},
-    {u"DARKCYAN", 3},     {u"DARKRED", 4},     {u"DARKMAGENTA", 5},  {u"PURPLE", 5},
-    {u"DARKYELLOW", 6},   {u"GRAY", 7},        {u"LIGHTGRAY", 7},    {u"DARKWHITE", 7},
-    {u"DARKGRAY", 8},     {u"LIGHTBLACK", 8},  {u"BLUE", 9},         {u"LIGHTBLUE", 9},
-    {u"GREEN", 10},       {u"LIGHTGREEN", 10}, {u"LIME", 10},        {u"CYAN", 11},
-    {u"LIGHTCYAN", 11},   {u"AQUA", 11},       {u"RED", 12},         {u"LIGHTRED", 12},
-    {u"MAGENTA", 13},     {u"LIGHTMAGENTA", 13}, {u"FUCHSIA", 13},   {u"YELLOW", 14},
-    {u"LIGHTYELLOW", 14}, {u"WHITE", 15},      {u"LIGHTWHITE", 15},
-}};
-
-// Removes every occurrence of `what` from the n units at buf, left to right and without overlap,
-// in place; returns the new length. Reading stays ahead of writing, so a match is always tested
-// on the original units.
-std::size_t RemoveInPlace(char16_t* buf, std::size_t n, std::u16string_view what) {
-  std::size_t w = 0;
-  std::size_t r = 0;
-  while (r < n) {
-    if (buf[r] == what[0] && n - r >= what.size() &&
-        std::u16string_view(buf + r, what.size()) == what) {
-      r += what.size();
-    } else {
-      buf[w++] = buf[r++];
-    }
-  }
-  return w;
-}
-
-// The order matters: " BG" and " FG" are removed case-sensitively before the upper-casing, so
-// a lower-case " bg" stays and spoils the name; and " FG" is removed from what is left once
-// " BG" is gone (" F BGG" loses both).
-TConsoleColor ColorFromName(std::u16string_view part) {
-  // The usual part is a bare name: nothing to remove or trim, so it is compared as it stands.
-  const bool bare = !part.empty() && std::all_of(part.begin(), part.end(), [](char16_t c) {
-    return c > 32 && c != u'_' && c != u'-';
-  });
-  if (bare) {
-    for (const ColorName& entry : kColorNames) {
-      if (entry.Name.size() != part.size()) continue;
-      std::size_t k = 0;
-      while (k < part.size() && AsciiUpper(part[k]) == entry.Name[k]) ++k;
-      if (k == part.size()) return entry.Value;
-    }
-    return NoColor;
-  }
-
-  // Names are short; a longer part is worked on in a copy on the heap.
-  char16_t local[64];
-  std::u16string heap;
-  char16_t* buf = local;
-  if (part.size() <= std::size(local)) {
-    std::copy(part.begin(), part.end(), local);
-  } else {
-    heap.assign(part);
-    buf = heap.data();
-  }
-  std::size_t n = part.size();
-  // Both marks begin with a blank: a part without one has none to remove.
-  if (part.find(u' ') != std::u16string_view::npos) {
-    n = RemoveInPlace(buf, n, u" BG");
-    n = RemoveInPlace(buf, n, u" FG");
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t c = buf[i];
-    if (c == u'_' || c == u' ' || c == u'-') continue;
-    buf[kept++] = AsciiUpper(c);
-  }
-  const std::u16string_view name = TrimView(std::u16string_view(buf, kept));
-  if (name.empty()) return NoColor;
-  for (const ColorName& entry : kColorNames) {
-    if (entry.Name == name) return entry.Value;
-  }
-  return NoColor;
+  if (ReadColorMarkup(text, writer)) ResetColors();
 }
 
 }  // namespace
@@ -196,14 +161,18 @@ namespace {
 
 }  // namespace
 
-ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes) {
+ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes,
+                                  bool resetBeforeLineBreak) {
   ConsoleState& state = Console();
   const ConsoleState previous = state;
   state.Device->Flush();
+  state = ConsoleState{};
   state.Device = device;
   state.Present = present;
   state.DefaultAttributes = defaultAttributes;
   state.CurrentAttributes = defaultAttributes;
+  state.AppliedAttributes = defaultAttributes;
+  state.ResetBeforeLineBreak = resetBeforeLineBreak;
   state.SavedOutputCodePage = device->GetOutputCodePage();
   return previous;
 }
@@ -219,7 +188,8 @@ void SetTextColor(TConsoleColor color) {
   ConsoleState& state = Console();
   if (!state.Present) return;
   state.CurrentAttributes = static_cast<std::uint16_t>((state.CurrentAttributes & 0x00F0) | (color & 0x0F));
-  ApplyAttributes(state, state.CurrentAttributes);
+  state.CurrentOwnPlanes |= platform::kOwnForeground;
+  ApplyAttributes(state, state.CurrentAttributes, state.CurrentOwnPlanes);
 }
 
 void SetBackgroundColor(TConsoleColor color) {
@@ -227,7 +197,8 @@ void SetBackgroundColor(TConsoleColor color) {
   if (!state.Present) return;
   state.CurrentAttributes =
       static_cast<std::uint16_t>((state.CurrentAttributes & 0x000F) | ((color << 4) & 0xF0));
-  ApplyAttributes(state, state.CurrentAttributes);
+  state.CurrentOwnPlanes |= platform::kOwnBackground;
+  ApplyAttributes(state, state.CurrentAttributes, state.CurrentOwnPlanes);
 }
 
 void ResetColors() {
@@ -235,30 +206,22 @@ void ResetColors() {
   if (!state.Present) return;
   SetTextAttributes(state.DefaultAttributes);
   state.CurrentAttributes = state.DefaultAttributes;
+  state.CurrentOwnPlanes = 0;
 }
 
 void SetTextAttributes(std::uint16_t attributes) {
   ConsoleState& state = Console();
   if (!state.Present) return;
-  ApplyAttributes(state, attributes);
+  ApplyAttributes(state, attributes, PlanesApartFromDefaults(state, attributes));
 }
 
-void ParseColorSpec(std::u16string_view colorNames, TConsoleColor& fg, TConsoleColor& bg) {
-  const std::size_t comma = colorNames.find(u',');
-  const std::u16string_view fgPart = colorNames.substr(0, comma);
-  const std::u16string_view bgPart =
-      comma == std::u16string_view::npos ? std::u16string_view() : colorNames.substr(comma + 1);
-  fg = ColorFromName(fgPart);
-  bg = ColorFromName(bgPart);
-}
-
-void WriteText(std::u16string_view text) { Console().Device->Write(text); }
+void WriteText(std::u16string_view text) { WriteOut(Console(), text); }
 
 void WriteColoredText(std::u16string_view text) { WriteMarkup(text); }
 
 void WriteColoredTextLine(std::u16string_view text) {
   WriteMarkup(text);
-  Console().Device->Write(kLineBreak);
+  WriteOut(Console(), kLineBreak);
 }
 
 void FlushOutput() { Console().Device->Flush(); }

@@ -9,13 +9,7 @@
 #include <string>
 #include <string_view>
 
-using TConsoleColor = std::uint8_t;
-inline constexpr TConsoleColor NoColor = 200;  // the plane stays unchanged
-
-struct TConsoleColors {
-  TConsoleColor Fg = NoColor;
-  TConsoleColor Bg = NoColor;
-};
+#include "lib/text/ColorMarkup.h"
 
 // Where the console unit's text and attribute changes go.
 class ConsoleDevice {
@@ -26,7 +20,9 @@ class ConsoleDevice {
   // Makes everything written so far reach the output (called before every attribute change).
   // Throws EInputOutputError when the write fails.
   virtual void Flush() = 0;
-  virtual void SetAttributes(std::uint16_t attributes, std::uint16_t defaults) = 0;
+  // Sets the attribute word; `ownPlanes` (platform::kOwnForeground, kOwnBackground) tells which
+  // of its planes a colour setter chose, the others stand for the start colours.
+  virtual void SetAttributes(std::uint16_t attributes, std::uint8_t ownPlanes) = 0;
   virtual std::uint32_t GetOutputCodePage() = 0;
   virtual bool SetOutputCodePage(std::uint32_t codePage) = 0;
 };
@@ -34,33 +30,47 @@ class ConsoleDevice {
 // The console state, one per process, read from the real console once at start-up, before main
 // runs (and in any case before the first use), so that the saved output code page is the one the
 // process started with even when nothing is written before a started program changes it.
+//
+// Present is true when colours can be set: standard output is a console and the environment did
+// not turn colours off (NO_COLOR, or TERM=dumb on POSIX).
 struct ConsoleState {
   ConsoleDevice* Device = nullptr;
   bool Present = false;
   std::uint16_t DefaultAttributes = 0x07;
   std::uint16_t CurrentAttributes = 0x07;
+  std::uint8_t CurrentOwnPlanes = 0;  // the planes of CurrentAttributes a colour setter chose
   std::uint32_t SavedOutputCodePage = 0;
+  // Line breaks are written in the start attributes (a terminal fills a new line with the
+  // background in force); see platform::ConsoleInfo.
+  bool ResetBeforeLineBreak = false;
+  // What the device was last given, and whether a line break has put the start attributes in
+  // its place until the next text.
+  std::uint16_t AppliedAttributes = 0x07;
+  std::uint8_t AppliedOwnPlanes = 0;
+  bool SuspendedForLineBreak = false;
 };
 ConsoleState& Console();
 
 // Puts another device in place of the real one (tests); returns the state that was in force.
-// `present` and `defaultAttributes` take the place of what the real console would report.
-ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes);
+// `present`, `defaultAttributes` and `resetBeforeLineBreak` take the place of what the real
+// console would report.
+ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes,
+                                  bool resetBeforeLineBreak = false);
 void RestoreConsoleState(const ConsoleState& state);
 
 // The colour setters do nothing without a console. SetTextColor and SetBackgroundColor change one
-// half of the current attributes (and drop bits 8-15); ResetColors goes back to the attributes
-// found at start; SetTextAttributes sets a word without changing the current attributes.
+// half of the current attributes (and drop bits 8-15) and mark that plane as chosen; ResetColors
+// goes back to the attributes found at start, with no plane chosen; SetTextAttributes sets a word
+// without changing the current attributes, a plane that differs from the start attributes
+// counting as chosen.
 void SetTextColor(TConsoleColor color);
 void SetBackgroundColor(TConsoleColor color);
 void ResetColors();
 void SetTextAttributes(std::uint16_t attributes);
-// Reads "FG" or "FG,BG" (split at the first comma). Each half loses every " BG" and " FG"
-// (case-sensitive), "_", " " and "-", is upper-cased (ASCII) and trimmed, and is looked up among
-// the 31 colour names; an empty or unknown half gives NoColor.
-void ParseColorSpec(std::u16string_view colorNames, TConsoleColor& fg, TConsoleColor& bg);
 
 // Plain text to standard output (no markup reading). Throws EInputOutputError on failure.
+// Where line breaks are written in the start attributes, text in colours is written in pieces:
+// up to a line break, the break in the start attributes, then the colours again for the rest.
 void WriteText(std::u16string_view text);
 // Writes text, turning each "<color=FG,BG>body</color>" into the body in those colours, followed
 // by ResetColors; a text with any "<color=" ends with one more ResetColors. Unknown names leave a

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwctype>
@@ -324,14 +325,17 @@ ConsoleInfo QueryConsole() {
     ConsoleInfo i;
     i.Present = ::isatty(STDOUT_FILENO) == 1;
     i.Attributes = 0x07;  // stands for the terminal's own colours
+    i.ColorsOff = posix::ColorsOffByEnvironment(std::getenv("NO_COLOR"), std::getenv("TERM"));
+    i.ResetBeforeLineBreak = true;
     return i;
   }();
   return info;
 }
 
-void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults) {
-  if (!QueryConsole().Present) return;
-  const std::string sequence = posix::SgrSequence(attributes, defaults);
+void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t ownPlanes) {
+  const ConsoleInfo& console = QueryConsole();
+  if (!console.Present || console.ColorsOff) return;
+  const std::string sequence = posix::SgrSequence(attributes, ownPlanes);
   const std::uint32_t saved = lastError;
   WriteAll(STDOUT_FILENO, sequence);  // a colour change that fails is not an error
   lastError = saved;

@@ -1,6 +1,8 @@
 // Console attribute words as ANSI SGR sequences: see TerminalText.h.
 #include "platform/posix/TerminalText.h"
 
+#include <cstring>
+
 namespace platform::posix {
 
 namespace {
@@ -10,17 +12,25 @@ int AnsiColorIndex(unsigned color) {
   return ((color & 4u) ? 1 : 0) | ((color & 2u) ? 2 : 0) | ((color & 1u) ? 4 : 0);
 }
 
+// 30-37 / 90-97 for a foreground, 40-47 / 100-107 for a background; `base` is 30 or 40.
+int AnsiColorCode(unsigned color, int base) {
+  return ((color & 8u) ? base + 60 : base) + AnsiColorIndex(color);
+}
+
 }  // namespace
 
-std::string SgrSequence(std::uint16_t attributes, std::uint16_t defaults) {
-  const unsigned fg = attributes & 0x0Fu;
-  const unsigned bg = (attributes >> 4) & 0x0Fu;
-  const unsigned defaultFg = defaults & 0x0Fu;
-  const unsigned defaultBg = (defaults >> 4) & 0x0Fu;
-  if (fg == defaultFg && bg == defaultBg) return "\x1b[0m";
-  const int fgCode = fg == defaultFg ? 39 : ((fg & 8u) ? 90 : 30) + AnsiColorIndex(fg);
-  const int bgCode = bg == defaultBg ? 49 : ((bg & 8u) ? 100 : 40) + AnsiColorIndex(bg);
+std::string SgrSequence(std::uint16_t attributes, std::uint8_t ownPlanes) {
+  const bool ownFg = (ownPlanes & kOwnForeground) != 0;
+  const bool ownBg = (ownPlanes & kOwnBackground) != 0;
+  if (!ownFg && !ownBg) return "\x1b[0m";
+  const int fgCode = ownFg ? AnsiColorCode(attributes & 0x0Fu, 30) : 39;
+  const int bgCode = ownBg ? AnsiColorCode((attributes >> 4) & 0x0Fu, 40) : 49;
   return "\x1b[" + std::to_string(fgCode) + ';' + std::to_string(bgCode) + 'm';
+}
+
+bool ColorsOffByEnvironment(const char* noColor, const char* term) {
+  if (noColor != nullptr && noColor[0] != '\0') return true;
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
 }  // namespace platform::posix

@@ -187,13 +187,19 @@ ConsoleInfo QueryConsole() {
       i.Present = true;
       i.Attributes = buffer.wAttributes;
     }
+    // NO_COLOR counts when it is set and not empty: its size then includes more than the
+    // terminating null. The look-up must not leave its "not found" as the last error.
+    const DWORD saved = GetLastError();
+    i.ColorsOff = GetEnvironmentVariableW(L"NO_COLOR", nullptr, 0) > 1;
+    SetLastError(saved);
     return i;
   }();
   return info;
 }
 
-void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t) {
-  if (!QueryConsole().Present) return;
+void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t) {
+  const ConsoleInfo& console = QueryConsole();
+  if (!console.Present || console.ColorsOff) return;
   SetConsoleTextAttribute(StdoutHandle(), attributes);
 }
 

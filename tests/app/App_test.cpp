@@ -10,71 +10,23 @@
 #include "lib/cmdline/CmdLineParser.h"
 #include "lib/text/Errors.h"
 #include "platform/Utf.h"
+#include "tests/support/ConsoleRecorder.h"
 
 namespace {
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }
 
-// Records what reaches the console: texts as written, and every attribute change as "[XX]"
-// (the attribute word in hex). FailNextFlush makes one flush fail as a full disk would.
-class RecordingConsole : public ConsoleDevice {
- public:
-  void Write(std::u16string_view text) override { Pending += text; }
-  void Flush() override {
-    if (FailNextFlush) {
-      FailNextFlush = false;
-      Pending.clear();
-      platform::SetLastErrorCode(FailureCode);
-      throw EInputOutputError(u"Cannot write to standard output");
-    }
-    Out += Pending;
-    Pending.clear();
-  }
-  void SetAttributes(std::uint16_t attributes, std::uint16_t) override {
+// The texts written in colours other than the defaults (0x07), as "XX:text" in order.
+std::vector<std::string> ColouredRuns(const ConsoleRecorder& console) {
+  std::vector<std::string> runs;
+  for (const ColoredRun& run : console.Runs(0x07)) {
+    if (run.Attributes == 0x07) continue;
     char buf[8];
-    std::snprintf(buf, sizeof buf, "[%02X]", static_cast<unsigned>(attributes));
-    Out += platform::FromUtf8(buf);
+    std::snprintf(buf, sizeof buf, "%02X:", static_cast<unsigned>(run.Attributes));
+    runs.push_back(buf + U8(run.Text));
   }
-  std::uint32_t GetOutputCodePage() override { return 65001; }
-  bool SetOutputCodePage(std::uint32_t) override { return true; }
-
-  // The texts written in colours other than the defaults (0x07), as "XX:text" in order.
-  std::vector<std::string> ColouredRuns() const {
-    std::vector<std::string> runs;
-    std::uint16_t attributes = 0x07;
-    std::u16string text;
-    const auto close = [&] {
-      if (attributes != 0x07 && !text.empty()) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%02X:", static_cast<unsigned>(attributes));
-        runs.push_back(buf + platform::ToUtf8(text));
-      }
-      text.clear();
-    };
-    const auto isHex = [](char16_t c) {
-      return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-    };
-    for (std::size_t i = 0; i < Out.size(); ++i) {
-      // An attribute change as SetAttributes recorded it: "[XX]".
-      if (Out[i] == u'[' && i + 3 < Out.size() && Out[i + 3] == u']' && isHex(Out[i + 1]) &&
-          isHex(Out[i + 2])) {
-        close();
-        attributes = static_cast<std::uint16_t>(
-            std::stoi(platform::ToUtf8(Out.substr(i + 1, 2)), nullptr, 16));
-        i += 3;
-      } else {
-        text += Out[i];
-      }
-    }
-    close();
-    return runs;
-  }
-
-  std::u16string Out;
-  std::u16string Pending;
-  bool FailNextFlush = false;
-  std::uint32_t FailureCode = 0;
-};
+  return runs;
+}
 
 // A shell that starts nothing: it records the request, the waits and the closes, and answers
 // as configured.
@@ -150,17 +102,17 @@ class LauncherTest : public ::testing::Test {
     std::u16string raw = kExePath;
     if (!arguments.empty()) raw += u" " + std::u16string(arguments);
     platform::SetStartupDataOverride(raw, SplitCommandLine(raw), kExePath);
-    Console.Out.clear();
+    Console.Clear();
     return RunApplication(&Shell);
   }
 
   // What reached the console once the output is flushed.
   std::string Output() {
     FlushOutput();
-    return U8(Console.Out);
+    return Console.Picture();
   }
 
-  RecordingConsole Console;
+  ConsoleRecorder Console;
   FakeShell Shell;
   ConsoleState Saved;
 };
@@ -276,7 +228,7 @@ TEST_F(ShellOperationTest, FailureBranches) {
       {0, 0, "", 1},
   };
   for (const Case& c : cases) {
-    Console.Out.clear();
+    Console.Clear();
     Shell.Succeed = false;
     Shell.InstApp = c.InstApp;
     Shell.LastErrorCode = c.LastError;
@@ -414,15 +366,15 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
         "nf-winuser-waitforinputidle"}) {
     expected.push_back(run);
   }
-  EXPECT_EQ(Console.ColouredRuns(), expected);
+  EXPECT_EQ(ColouredRuns(Console), expected);
 
   // The hint after a parse error: the command in white on black (0x0F), the rest plain.
   EXPECT_EQ(RunMain(u"-x"), 2);
-  const std::vector<std::string> runs = Console.ColouredRuns();
+  const std::vector<std::string> runs = ColouredRuns(Console);
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs.back(), "0F:tolvane --help");
-  EXPECT_NE(Console.Out.find(u"\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
-            std::u16string::npos)
+  EXPECT_NE(Console.Picture().find("\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
+            std::string::npos)
       << Output();
 }
 
@@ -552,7 +504,7 @@ TEST_F(LauncherTest, FailedWriteGivesTheReportWithTheSystemError) {
   Console.FailureCode = 28;
   EXPECT_EQ(RunMain(u"-V"), 1);
   const std::u16string text = platform::SystemErrorText(28);
-  EXPECT_EQ(Console.Out, u"EInputOutputError: Cannot write to standard output\r\nOS Error No. 28: " +
+  EXPECT_EQ(Console.Text(), u"EInputOutputError: Cannot write to standard output\r\nOS Error No. 28: " +
                              text + u"\r\n");
   EXPECT_EQ(App, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "lib/text/Console.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "tests/support/ConsoleRecorder.h"
 
 namespace {
 
@@ -992,16 +993,6 @@ TEST(CmdLineParserUsageTest, ExtraInfoLines) {
 // ---------------------------------------------------------------------------------------------
 // RemoveColorTags: the characters the markup writer writes, and no others.
 
-class RecordingDevice final : public ConsoleDevice {
- public:
-  std::u16string Written;
-  void Write(std::u16string_view text) override { Written.append(text); }
-  void Flush() override {}
-  void SetAttributes(std::uint16_t, std::uint16_t) override {}
-  std::uint32_t GetOutputCodePage() override { return 65001; }
-  bool SetOutputCodePage(std::uint32_t) override { return true; }
-};
-
 TEST(RemoveColorTagsTest, SameCharactersAsTheWriter) {
   struct Case {
     const char* text;
@@ -1020,13 +1011,13 @@ TEST(RemoveColorTagsTest, SameCharactersAsTheWriter) {
       {"<COLOR=red>x</COLOR>", "<COLOR=red>x</COLOR>"},
       {"", ""},
   };
-  RecordingDevice device;
+  ConsoleRecorder device;
   const ConsoleState saved = InstallConsoleDevice(&device, true, 0x07);
   for (const Case& c : cases) {
-    device.Written.clear();
+    device.Clear();
     WriteColoredText(U(c.text));
     EXPECT_EQ(S(RemoveColorTags(U(c.text))), c.stripped) << "text: " << c.text;
-    EXPECT_EQ(S(device.Written), c.stripped) << "text: " << c.text;
+    EXPECT_EQ(S(device.Text()), c.stripped) << "text: " << c.text;
   }
   RestoreConsoleState(saved);
 }

@@ -8,37 +8,11 @@
 
 #include "lib/text/Errors.h"
 #include "platform/Utf.h"
+#include "tests/support/ConsoleRecorder.h"
 
 namespace {
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }
-
-// Records what reaches the console: texts as written, and every attribute change as "[XX]"
-// (the attribute word in hex) at the point where it happened.
-class RecordingConsole : public ConsoleDevice {
- public:
-  void Write(std::u16string_view text) override {
-    if (FailWrites) throw EInputOutputError(u"write failed");
-    Out += text;
-  }
-  void Flush() override {}
-  void SetAttributes(std::uint16_t attributes, std::uint16_t) override {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "[%02X]", static_cast<unsigned>(attributes));
-    Out += platform::FromUtf8(buf);
-  }
-  std::uint32_t GetOutputCodePage() override { return CodePage; }
-  bool SetOutputCodePage(std::uint32_t codePage) override {
-    CodePageSets.push_back(codePage);
-    CodePage = codePage;
-    return true;
-  }
-
-  std::u16string Out;
-  bool FailWrites = false;
-  std::uint32_t CodePage = 850;
-  std::vector<std::uint32_t> CodePageSets;
-};
 
 // Makes the shell's open request observable instead of starting a browser.
 class FakeShell : public platform::Shell {
@@ -70,6 +44,7 @@ class ConsoleAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetStartup(u"app", kExePath);
+    Device.CodePage = 850;
     Saved = InstallConsoleDevice(&Device, true, 0x07);
   }
   void TearDown() override {
@@ -94,7 +69,7 @@ class ConsoleAppTest : public ::testing::Test {
 
   static std::u16string Os() { return std::u16string(platform::OSShortName()); }
 
-  RecordingConsole Device;
+  ConsoleRecorder Device;
   ConsoleState Saved;
 };
 
@@ -346,14 +321,14 @@ TEST_F(ConsoleAppTest, DisplayTextLineBreaks) {
   };
   for (const Case& c : cases) {
     TRKConsoleApp app;
-    Device.Out.clear();
+    Device.Clear();
     app.DisplayText(c.text);
-    EXPECT_EQ(U8(Device.Out), c.colorsOn) << "colours on: " << U8(c.text);
+    EXPECT_EQ(Device.Picture(), c.colorsOn) << "colours on: " << U8(c.text);
 
     app.UseColors = false;
-    Device.Out.clear();
+    Device.Clear();
     app.DisplayText(c.text);
-    EXPECT_EQ(U8(Device.Out), c.colorsOff) << "colours off: " << U8(c.text);
+    EXPECT_EQ(Device.Picture(), c.colorsOff) << "colours off: " << U8(c.text);
   }
 }
 
@@ -368,18 +343,18 @@ TEST_F(ConsoleAppTest, DisplaySectionsInTheirOrder) {
   app.HintText = u"\r\nH";
 
   app.DisplaySections(true, true, true, true, true, true);
-  EXPECT_EQ(U8(Device.Out), "B\r\n\r\nU\r\n\r\nO\r\nE\r\n\r\nH\r\n");
+  EXPECT_EQ(Device.Picture(), "B\r\n\r\nU\r\n\r\nO\r\nE\r\n\r\nH\r\n");
 
   // Without colours nothing is added, so a text that does not begin with a line break continues
   // the line of the display before it.
   app.UseColors = false;
-  Device.Out.clear();
+  Device.Clear();
   app.DisplaySections(true, true, true, true, true, true);
-  EXPECT_EQ(U8(Device.Out), "B\r\nU\r\nO\r\nE\r\nH");
+  EXPECT_EQ(Device.Picture(), "B\r\nU\r\nO\r\nE\r\nH");
 
-  Device.Out.clear();
+  Device.Clear();
   app.DisplaySections(false, true, false, false, false, true);
-  EXPECT_EQ(U8(Device.Out), "\r\nU\r\nH");
+  EXPECT_EQ(Device.Picture(), "\r\nU\r\nH");
 }
 
 TEST_F(ConsoleAppTest, SingleDisplaysPrintTheirField) {
@@ -399,7 +374,7 @@ TEST_F(ConsoleAppTest, SingleDisplaysPrintTheirField) {
   app.DisplayExamples();
   app.DisplayHintTryHelp();
   app.DisplayLicense();
-  EXPECT_EQ(U8(Device.Out), "Tolvane\r\nU\r\nO\r\nX\r\nE\r\nH\r\nL\r\n");
+  EXPECT_EQ(Device.Picture(), "Tolvane\r\nU\r\nO\r\nX\r\nE\r\nH\r\nL\r\n");
 }
 
 TEST_F(ConsoleAppTest, ErrorAndWarningLines) {
@@ -424,20 +399,20 @@ TEST_F(ConsoleAppTest, ErrorAndWarningLines) {
   for (const Case& c : cases) {
     TRKConsoleApp app;
     app.ErrorColors = c.colors;
-    Device.Out.clear();
+    Device.Clear();
     app.DisplayError(c.message);
-    EXPECT_EQ(U8(Device.Out), c.colorsOn) << "colours on: " << U8(c.message);
+    EXPECT_EQ(Device.Picture(), c.colorsOn) << "colours on: " << U8(c.message);
 
     app.UseColors = false;
-    Device.Out.clear();
+    Device.Clear();
     app.DisplayError(c.message);
-    EXPECT_EQ(U8(Device.Out), c.colorsOff) << "colours off: " << U8(c.message);
+    EXPECT_EQ(Device.Picture(), c.colorsOff) << "colours off: " << U8(c.message);
   }
 
   TRKConsoleApp app;
-  Device.Out.clear();
+  Device.Clear();
   app.DisplayWarning(u"Careful");
-  EXPECT_EQ(U8(Device.Out), "[0F][5F]Careful[07]\r\n");  // white on dark magenta by default
+  EXPECT_EQ(Device.Picture(), "[0F][5F]Careful[07]\r\n");  // white on dark magenta by default
 }
 
 TEST_F(ConsoleAppTest, FailedWritesReachTheCaller) {
@@ -467,7 +442,7 @@ TEST_F(ConsoleAppTest, WebPagesGoToTheShellUnchecked) {
   EXPECT_EQ(U8(shell.Opened[0]), "https://example.org/tolvane");
   EXPECT_EQ(U8(shell.Opened[1]), "https://example.org/tolvane/src");
   EXPECT_EQ(U8(shell.Opened[2]), "");
-  EXPECT_TRUE(Device.Out.empty());
+  EXPECT_TRUE(Device.Events.empty() && Device.Pending.empty());
 }
 
 }  // namespace

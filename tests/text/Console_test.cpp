@@ -2,80 +2,53 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "lib/text/ColorMarkup.h"
 #include "lib/text/Errors.h"
 #include "platform/Utf.h"
+#include "tests/support/ConsoleRecorder.h"
 
 namespace {
 
 using platform::ToUtf8;
 
-// A buffered console that logs what reaches it: text as it is, an attribute change as "[XX]"
-// (the low byte in hex, or four digits when bits 8-15 are set). It notes any attribute change
-// that would overtake text still waiting in the buffer, and can be told to fail its writes.
-class RecordingConsole final : public ConsoleDevice {
- public:
-  void Write(std::u16string_view text) override { Pending += text; }
-  void Flush() override {
-    if (Pending.empty()) return;
-    if (FailWrites) {
-      Pending.clear();
-      throw EInputOutputError(u"Cannot write to standard output: test");
-    }
-    Log += Pending;
-    Pending.clear();
-  }
-  void SetAttributes(std::uint16_t attributes, std::uint16_t /*defaults*/) override {
-    if (!Pending.empty()) OvertakenText = true;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, attributes > 0xFF ? "[%04X]" : "[%02X]", attributes);
-    Log += platform::FromUtf8(buf);
-    ++AttributeCalls;
-  }
-  std::uint32_t GetOutputCodePage() override { return CodePage; }
-  bool SetOutputCodePage(std::uint32_t codePage) override {
-    ++SetCodePageCalls;
-    if (!AcceptCodePage) return false;
-    if (!IgnoreCodePage) CodePage = codePage;
-    return true;
-  }
+constexpr std::uint8_t kFg = platform::kOwnForeground;
+constexpr std::uint8_t kBg = platform::kOwnBackground;
 
-  std::string Text() const { return ToUtf8(Log); }
-
-  std::u16string Log;
-  std::u16string Pending;
-  bool OvertakenText = false;
-  bool FailWrites = false;
-  int AttributeCalls = 0;
-  std::uint32_t CodePage = 437;
-  bool AcceptCodePage = true;
-  bool IgnoreCodePage = false;
-  int SetCodePageCalls = 0;
-};
+ConsoleEvent T(std::u16string_view text) { return ConsoleEvent::OfText(text); }
+ConsoleEvent A(std::uint16_t attributes, std::uint8_t ownPlanes) {
+  return ConsoleEvent::OfAttributes(attributes, ownPlanes);
+}
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void Install(bool present, std::uint16_t defaults = 0x07) {
-    Saved_ = InstallConsoleDevice(&Device, present, defaults);
+  void Install(bool present, std::uint16_t defaults = 0x07, bool resetBeforeLineBreak = false) {
+    Saved_ = InstallConsoleDevice(&Device, present, defaults, resetBeforeLineBreak);
     Installed_ = true;
   }
-  void SetUp() override { Install(true); }
+  void SetUp() override {
+    Device.CodePage = 437;
+    Install(true);
+  }
   void TearDown() override {
     if (Installed_) RestoreConsoleState(Saved_);
   }
 
   // What the writer calls left on the console once the output is flushed (texts wait in the
-  // buffer until a colour change or FlushOutput).
+  // buffer until a colour change or FlushOutput), with "[XX]" where the attributes changed.
   std::string Written() {
     FlushOutput();
     EXPECT_TRUE(Device.Pending.empty()) << "text left in the buffer";
     EXPECT_FALSE(Device.OvertakenText) << "a colour change overtook buffered text";
-    return Device.Text();
+    return Device.Picture();
   }
 
-  RecordingConsole Device;
+  std::vector<ConsoleEvent> Events() {
+    FlushOutput();
+    EXPECT_FALSE(Device.OvertakenText) << "a colour change overtook buffered text";
+    return Device.Events;
+  }
+
+  ConsoleRecorder Device;
 
  private:
   ConsoleState Saved_;
@@ -90,21 +63,6 @@ class StripSink final : public ColorMarkupSink {
   std::u16string Out;
 };
 
-std::string StripAttributes(const std::string& log) {
-  std::string out;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == '[') {
-      const std::size_t end = log.find(']', i);
-      if (end != std::string::npos && (end - i == 3 || end - i == 5)) {
-        i = end;
-        continue;
-      }
-    }
-    out += log[i];
-  }
-  return out;
-}
-
 TEST_F(ConsoleTest, PlainTextMakesNoColourCall) {
   WriteColoredText(u"plain text");
   EXPECT_EQ(Written(), "plain text");
@@ -114,7 +72,7 @@ TEST_F(ConsoleTest, PlainTextMakesNoColourCall) {
   WriteColoredTextLine(u"<COLOR=red>x</COLOR>");  // the tags are case-sensitive
   WriteColoredTextLine(u"");
   EXPECT_EQ(Written(), "plain text and a line\r\nx</color>y\r\n<COLOR=red>x</COLOR>\r\n\r\n");
-  EXPECT_EQ(Device.AttributeCalls, 0);
+  EXPECT_TRUE(Device.AttributeChanges().empty());
 }
 
 TEST_F(ConsoleTest, MarkupGrammar) {
@@ -144,15 +102,105 @@ TEST_F(ConsoleTest, MarkupGrammar) {
       {u"<color=red>\"</color>\"", "[0C]\"[07]\"[07]"},
   };
   for (const Case& c : cases) {
-    Device.Log.clear();
+    Device.Clear();
     WriteColoredText(c.Text);
-    const std::string written = Written();
-    EXPECT_EQ(written, c.Expected) << ToUtf8(c.Text);
+    EXPECT_EQ(Written(), c.Expected) << ToUtf8(c.Text);
     // The stripping reading yields exactly the characters the writer wrote.
     StripSink strip;
     ReadColorMarkup(c.Text, strip);
-    EXPECT_EQ(ToUtf8(strip.Out), StripAttributes(written)) << ToUtf8(c.Text);
+    EXPECT_EQ(strip.Out, Device.Text()) << ToUtf8(c.Text);
   }
+}
+
+TEST_F(ConsoleTest, NamedPlanesAreMarkedAsChosen) {
+  // A plane the markup names is chosen even when its colour equals the start attributes' (white
+  // on black over grey on black); a plane it leaves alone is not, and a reset chooses none.
+  struct Case {
+    const char16_t* Text;
+    std::vector<ConsoleEvent> Expected;
+  };
+  const Case cases[] = {
+      {u"<color=white,black>x</color>",
+       {A(0x0F, kFg), A(0x0F, kFg | kBg), T(u"x"), A(0x07, 0), A(0x07, 0)}},
+      {u"<color=gray>x</color>", {A(0x07, kFg), T(u"x"), A(0x07, 0), A(0x07, 0)}},
+      {u"<color=,blue>x</color>", {A(0x97, kBg), T(u"x"), A(0x07, 0), A(0x07, 0)}},
+      {u"<color=red>a</color><color=,black>b</color>",
+       {A(0x0C, kFg), T(u"a"), A(0x07, 0), A(0x07, kBg), T(u"b"), A(0x07, 0), A(0x07, 0)}},
+  };
+  for (const Case& c : cases) {
+    Device.Clear();
+    WriteColoredText(c.Text);
+    EXPECT_EQ(Events(), c.Expected) << ToUtf8(c.Text);
+  }
+
+  // A word set as it is counts the planes that differ from the start attributes as chosen.
+  Device.Clear();
+  SetTextAttributes(0x0F);
+  SetTextAttributes(0x47);
+  SetTextAttributes(0x1E);
+  SetTextAttributes(0x107);
+  EXPECT_EQ(Events(), (std::vector<ConsoleEvent>{A(0x0F, kFg), A(0x47, kBg), A(0x1E, kFg | kBg),
+                                                 A(0x107, 0)}));
+}
+
+TEST_F(ConsoleTest, TextThatLooksLikeAnAttributeChangeStaysText) {
+  WriteColoredText(u"[0A]<color=red>[07]</color>[0C]");
+  FlushOutput();
+  EXPECT_EQ(Device.Runs(0x07), (std::vector<ColoredRun>{{0x07, 0, u"[0A]"},
+                                                        {0x0C, kFg, u"[07]"},
+                                                        {0x07, 0, u"[0C]"}}));
+}
+
+TEST_F(ConsoleTest, LineBreaksInColoursAreWrittenInTheStartAttributes) {
+  // Where a line break would carry the background onto the new line, the colours go back to the
+  // start state before a run of line breaks and return only when more text follows.
+  TearDown();
+  Install(true, 0x07, true);
+  struct Case {
+    const char16_t* Text;
+    std::vector<ConsoleEvent> Expected;
+  };
+  const Case cases[] = {
+      {u"<color=white,darkred>a\r\nb</color>",
+       {A(0x0F, kFg), A(0x4F, kFg | kBg), T(u"a"), A(0x07, 0), T(u"\r\n"), A(0x4F, kFg | kBg),
+        T(u"b"), A(0x07, 0), A(0x07, 0)}},
+      // Each of "\n", "\v" and "\f" moves to a new line; a run of them is one piece, and a
+      // "\r" belongs to the "\n" after it.
+      {u"<color=red>a\n\v\f\r\nb\rc</color>",
+       {A(0x0C, kFg), T(u"a"), A(0x07, 0), T(u"\n\v\f\r\n"), A(0x0C, kFg), T(u"b\rc"),
+        A(0x07, 0), A(0x07, 0)}},
+      // A body that ends with a line break: nothing comes back before the reset.
+      {u"<color=red>a\n</color>z",
+       {A(0x0C, kFg), T(u"a"), A(0x07, 0), T(u"\n"), A(0x07, 0), T(u"z"), A(0x07, 0)}},
+      {u"<color=red>\n</color>", {A(0x0C, kFg), A(0x07, 0), T(u"\n"), A(0x07, 0), A(0x07, 0)}},
+      // Text in the start attributes is written as it is.
+      {u"a\nb<color=red>c</color>\n", {T(u"a\nb"), A(0x0C, kFg), T(u"c"), A(0x07, 0), T(u"\n"), A(0x07, 0)}},
+  };
+  for (const Case& c : cases) {
+    Device.Clear();
+    WriteColoredText(c.Text);
+    EXPECT_EQ(Events(), c.Expected) << ToUtf8(c.Text);
+  }
+
+  // Plain text written in colours set by hand, as the error lines are, is treated alike, also
+  // when the colours come back in a later write.
+  Device.Clear();
+  SetTextColor(15);
+  SetBackgroundColor(4);
+  WriteText(u"one\n");
+  WriteText(u"two");
+  ResetColors();
+  WriteText(u"\r\n");
+  EXPECT_EQ(Events(), (std::vector<ConsoleEvent>{A(0x0F, kFg), A(0x4F, kFg | kBg), T(u"one"),
+                                                 A(0x07, 0), T(u"\n"), A(0x4F, kFg | kBg),
+                                                 T(u"two"), A(0x07, 0), T(u"\r\n")}));
+
+  // A console that keeps its colours across line breaks gets the text in one piece.
+  TearDown();
+  Install(true, 0x07, false);
+  Device.Clear();
+  WriteColoredText(u"<color=red>a\r\nb</color>");
+  EXPECT_EQ(Events(), (std::vector<ConsoleEvent>{A(0x0C, kFg), T(u"a\r\nb"), A(0x07, 0), A(0x07, 0)}));
 }
 
 TEST_F(ConsoleTest, LineBreakFollowsTheReset) {
@@ -185,13 +233,13 @@ TEST_F(ConsoleTest, NoConsoleStillStripsTheMarkup) {
   SetTextAttributes(0x1F);
   WriteColoredTextLine(u"<color=yellow>FILE</color> and <color=red,white>more</color>");
   EXPECT_EQ(Written(), "FILE and more\r\n");
-  EXPECT_EQ(Device.AttributeCalls, 0);
+  EXPECT_TRUE(Device.AttributeChanges().empty());
 }
 
 TEST_F(ConsoleTest, FailedWriteReachesTheCallerWithoutReset) {
-  Device.FailWrites = true;
+  Device.FailFlushes = true;
   EXPECT_THROW(WriteColoredText(u"<color=red>x</color>"), EInputOutputError);
-  EXPECT_EQ(Device.Text(), "[0C]");  // the reset after the body never happened
+  EXPECT_EQ(Device.Picture(), "[0C]");  // the reset after the body never happened
   // Plain text waits in the buffer; the failure comes with the flush.
   WriteColoredTextLine(u"plain");
   EXPECT_THROW(FlushOutput(), EInputOutputError);
@@ -249,7 +297,7 @@ TEST_F(ConsoleTest, ParseColorSpec) {
 
 TEST_F(ConsoleTest, RestoreOutputCodePage) {
   EXPECT_TRUE(RestoreOutputCodePage());  // unchanged: nothing to do
-  EXPECT_EQ(Device.SetCodePageCalls, 0);
+  EXPECT_TRUE(Device.CodePageSets.empty());
 
   Device.CodePage = 65001;
   EXPECT_TRUE(RestoreOutputCodePage());
@@ -269,26 +317,30 @@ TEST_F(ConsoleTest, LongAndOddTexts) {
   for (int i = 0; i < 20000; ++i) text += u"<color=red>x</color>y";
   text += u"<color=";  // unfinished at the very end
   WriteColoredText(text);
-  const std::string written = Written();
-  EXPECT_EQ(Device.AttributeCalls, 20000 * 2 + 1);
-  EXPECT_EQ(StripAttributes(written).size(), 40000u);
+  FlushOutput();
+  EXPECT_EQ(Device.AttributeChanges().size(), 20000u * 2 + 1);
+  EXPECT_EQ(Device.Text().size(), 40000u);
 
   // Many opening tags and no closing tag anywhere after them: each tag is dropped and the text
   // around it kept. (Looking for "</color>" to the end again after every tag took quadratic
   // time: half a second for a 32,767-unit text, many seconds for this one.)
-  Device.Log.clear();
+  Device.Clear();
   std::u16string unclosed;
   while (unclosed.size() < (1u << 18)) unclosed += u"x<color=red>";
   WriteColoredText(unclosed);
-  EXPECT_EQ(Device.Log, std::u16string(unclosed.size() / 12, u'x') + u"[07]");
+  FlushOutput();
+  EXPECT_EQ(Device.Events, (std::vector<ConsoleEvent>{T(std::u16string(unclosed.size() / 12, u'x')),
+                                                      A(0x07, 0)}));
   StripSink strip;
   ReadColorMarkup(unclosed, strip);
   EXPECT_EQ(strip.Out, std::u16string(unclosed.size() / 12, u'x'));
 
   // Surrogate pairs and unpaired halves pass through untouched.
-  Device.Log.clear();
+  Device.Clear();
   WriteColoredText(u"<color=red>\U0001F600</color>\xD800");
-  EXPECT_EQ(Device.Log, u"[0C]\U0001F600[07]\xD800[07]");
+  FlushOutput();
+  EXPECT_EQ(Device.Events, (std::vector<ConsoleEvent>{A(0x0C, kFg), T(u"\U0001F600"), A(0x07, 0),
+                                                      T(u"\xD800"), A(0x07, 0)}));
 }
 
 }  // namespace
