@@ -100,9 +100,9 @@ class ShellVerbTest : public ::testing::Test {
   }
 
   // A handler script in the fake bin folder that records its call and exits with `status`
-  // (after `sleepSeconds`, when given).
+  // (after `sleepSeconds`, when given), or runs `tail` (shell text) after recording.
   void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "",
-                   const fs::path& folder = {}) {
+                   const fs::path& folder = {}, const std::string& tail = "") {
     const fs::path path = (folder.empty() ? bin_ : folder) / name;
     std::ofstream script(path);
     script << "#!/bin/sh\n"
@@ -114,6 +114,7 @@ class ShellVerbTest : public ::testing::Test {
            << "  read -r stat < /proc/$$/stat; set -- $stat; printf 'pid=%s\\nsid=%s\\n' \"$1\" \"$6\"\n"
            << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
     if (!sleepSeconds.empty()) script << "/bin/sleep " << sleepSeconds << "\n";
+    script << tail << "\n";
     script << "exit " << status << "\n";
     script.close();
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
@@ -181,8 +182,12 @@ class ShellVerbTest : public ::testing::Test {
 // A name that a shell, an URL or a careless quoting step would break.
 const std::string kOddName = "a b \"q\" 100% #1 & caf\xc3\xa9 \xe6\x97\xa5.txt";
 
+// A pkexec that grants at once: it becomes a program of another name, as the real one does.
+constexpr const char* kGrantingPkexec = "exec /bin/true";
+
 TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
-  for (const char* handler : {"xdg-open", "lp", "pkexec", "fake-editor", "fake-visual"}) FakeHandler(handler);
+  for (const char* handler : {"xdg-open", "lp", "fake-editor", "fake-visual"}) FakeHandler(handler);
+  FakeHandler("pkexec", 0, "", {}, kGrantingPkexec);
   const fs::path odd = Touch(kOddName);
   const fs::path tool = Touch("tool", fs::perms::owner_all);
   const fs::path folder = work_ / "sub folder";
@@ -378,20 +383,98 @@ TEST_F(ShellVerbTest, HandlerFailuresAndTheGracePeriod) {
   EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(EIO));
 }
 
-TEST_F(ShellVerbTest, RefusedElevationIsAFailureWithItsOwnCode) {
-  const fs::path tool = Touch("tool", fs::perms::owner_all);
+// SIGCHLD as the caller may have left it: ignored, the system would reap the handler itself and
+// its status would be lost. Every case runs under both dispositions.
+class ChildSignalDisposition {
+ public:
+  explicit ChildSignalDisposition(bool ignored) {
+    struct sigaction action {};
+    action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    ::sigaction(SIGCHLD, &action, &Saved_);
+  }
+  ~ChildSignalDisposition() { ::sigaction(SIGCHLD, &Saved_, nullptr); }
+
+ private:
+  struct sigaction Saved_ {};
+};
+
+TEST_F(ShellVerbTest, HandlerFailuresAreReadWhateverTheSigchldDisposition) {
+  const fs::path doc = Touch("doc.txt");
   struct Case {
-    int PkexecStatus;
+    const char* Handler;
+    int Status;
+    const char* Verb;
+    std::intptr_t InstApp;
     int Error;
   };
-  for (const Case& c : {Case{126, ECANCELED}, Case{127, EACCES}}) {
-    FakeHandler("pkexec", c.PkexecStatus);
-    ShellExecuteInfo info = Request("runas", tool);
-    EXPECT_FALSE(Launch(info));
-    EXPECT_EQ(info.InstApp, 0);
-    EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
-    EXPECT_FALSE(platform::SystemErrorText(c.Error).empty());
+  const Case cases[] = {
+      {"xdg-open", 3, "open", 31, 0},
+      {"xdg-open", 2, "open", 2, ENOENT},
+      {"lp", 1, "print", 0, EIO},
+  };
+  for (const bool ignored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Handler) + (ignored ? ", SIGCHLD ignored" : ""));
+      FakeHandler(c.Handler, c.Status);
+      const ChildSignalDisposition disposition(ignored);
+      ShellExecuteInfo info = Request(c.Verb, doc);
+      EXPECT_FALSE(Launch(info));
+      EXPECT_EQ(info.InstApp, c.InstApp);
+      if (c.Error != 0) {
+        EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
+      }
+    }
   }
+}
+
+TEST_F(ShellVerbTest, ElevationIsDecidedByWhetherPkexecStartedTheProgram) {
+  const fs::path tool = Touch("tool", fs::perms::owner_all);
+  struct Case {
+    const char* Name;
+    const char* Pkexec;   // what the fake pkexec does after recording its call
+    bool Started;
+    int Error;            // when not started
+    double AtLeastSeconds;
+  };
+  const Case cases[] = {
+      {"dismissed", "exit 126", false, ECANCELED, 0},
+      {"refused", "exit 127", false, EACCES, 0},
+      // A program that ends at once, with pkexec's own codes: still started.
+      {"program ends with 126", "exec /bin/sh -c 'exit 126'", true, 0, 0},
+      {"program ends with 127", "exec /bin/sh -c 'exit 127'", true, 0, 0},
+      // The decision waits for the authorisation, however long it is asked for.
+      {"refused after a while", "/bin/sleep 1.2; exit 127", false, EACCES, 1.2},
+      {"granted after a while", "/bin/sleep 1.2; exec /bin/true", true, 0, 1.2},
+  };
+  for (const bool ignored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (ignored ? ", SIGCHLD ignored" : ""));
+      FakeHandler("pkexec", 0, "", {}, c.Pkexec);
+      const ChildSignalDisposition disposition(ignored);
+      ShellExecuteInfo info = Request("runas", tool);
+      info.Mask = platform::kSeeMaskNoAsync;  // no handle: the call alone decides
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(platform::SystemShell().Execute(info), c.Started);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      EXPECT_GE(took.count(), c.AtLeastSeconds);
+      if (c.Started) {
+        EXPECT_GT(info.InstApp, 32);
+      } else {
+        EXPECT_EQ(info.InstApp, 0);
+        EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
+      }
+    }
+  }
+}
+
+TEST_F(ShellVerbTest, AProgramWhoseInterpreterIsMissingIsNotAMissingFile) {
+  const fs::path script = work_ / "script";
+  std::ofstream(script) << "#!/nonexistent/interpreter\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ShellExecuteInfo info = Request("open", script);
+  EXPECT_FALSE(Launch(info));
+  EXPECT_EQ(info.InstApp, 27);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(ENOENT));
 }
 
 TEST_F(ShellVerbTest, ProgramsStartDirectlyAndDocumentsWithTheExecutableBitGoToTheOpener) {
