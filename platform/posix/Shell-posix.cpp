@@ -114,13 +114,13 @@ std::optional<Failure> Elevated(ChildProcess& child) {
   return Outcome(Watch::Elevation, child);
 }
 
-// Judges a started handler: nothing when the launch stands, else the failure.
-std::optional<Failure> Judge(const Command& command, ChildProcess& child) {
+// Judges a started handler: nothing when the launch stands, else the failure. `terminal` is the
+// terminal an editor was placed in the foreground of (-1: none).
+std::optional<Failure> Judge(const Command& command, ChildProcess& child, int terminal) {
   switch (command.How) {
     case Watch::Started:
       return std::nullopt;
     case Watch::Editor: {
-      const int terminal = posix::ForegroundTerminal();
       if (terminal >= 0) {
         (void)child.WaitInForeground(terminal);
       } else {
@@ -215,10 +215,11 @@ class PosixShell final : public Shell {
     return false;
   }
 
-  static posix::Placement PlacementFor(const Command& command, bool willWait) {
+  // `terminal`: the terminal whose foreground this process holds, or -1.
+  static posix::Placement PlacementFor(const Command& command, bool willWait, int terminal) {
     switch (command.How) {
       case Watch::Editor:
-        return posix::ForegroundTerminal() >= 0 ? posix::Placement::Foreground : posix::Placement::Attached;
+        return terminal >= 0 ? posix::Placement::Foreground : posix::Placement::Attached;
       case Watch::Elevation:
         return willWait ? posix::Placement::Attached : posix::Placement::AttachedWithoutInput;
       case Watch::Started:
@@ -242,8 +243,10 @@ class PosixShell final : public Shell {
     }
     request.Argv = command.Argv;
     request.Directory = folder;
-    request.Where = PlacementFor(command, info.WillWait);
-    request.Terminal = request.Where == posix::Placement::Foreground ? posix::ForegroundTerminal() : -1;
+    // Looked at before the start: once started, the editor holds the foreground itself.
+    const int terminal = command.How == Watch::Editor ? posix::ForegroundTerminal() : -1;
+    request.Where = PlacementFor(command, info.WillWait, terminal);
+    request.Terminal = request.Where == posix::Placement::Foreground ? terminal : -1;
     std::unique_ptr<ChildProcess> child;
     const int error = ChildProcess::Spawn(request, child);
     if (error == ENOEXEC && command.OpenerTarget) {
@@ -252,7 +255,7 @@ class PosixShell final : public Shell {
       return Start(info, *opener, folder);
     }
     if (error != 0) return Fail(info, posix::StartFailure(error, request.Program));
-    if (std::optional<Failure> failure = Judge(command, *child)) return Fail(info, *failure);
+    if (std::optional<Failure> failure = Judge(command, *child, request.Terminal)) return Fail(info, *failure);
     info.InstApp = kLaunched;
     SetLastErrorCode(0);
     if (info.Mask & kSeeMaskNoCloseProcess) info.Process = child.release();

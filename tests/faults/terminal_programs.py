@@ -9,7 +9,8 @@ Cases:
   - `-o edit` with a terminal editor ($EDITOR, a fake that reads two lines from the terminal),
     with and without `-w -t`: the editor gets every key typed while it runs, in a process group
     of its own that is the terminal's foreground group; the stand-in reads nothing until the
-    editor has ended, and then reads what is typed next.
+    editor has ended, and then reads what is typed next. Ctrl-Z stops the editor and gives the
+    terminal back to the stand-in until it continues the job.
   - A program that is not waited for and reads its standard input: it reads end of file
     (/dev/null), never the terminal; the stand-in gets what is typed.
 The stand-in ignores SIGTTIN, so that a read from the background fails (EIO) instead of stopping
@@ -88,11 +89,35 @@ def stand_in(case_dir, command):
     thread = threading.Thread(target=reader, daemon=True)
     thread.start()
     job = subprocess.Popen(command, preexec_fn=into_foreground, cwd=case_dir)
-    try:
-        status = job.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
+    # Waits for the job as a shell with job control does: a stopped job gives the terminal back
+    # to the shell, and `fg` (here: the driver's "resume" file) gives it to the job again.
+    deadline = time.monotonic() + TIMEOUT
+    status = "hang"
+    while time.monotonic() < deadline:
+        pid, wait_status = os.waitpid(job.pid, os.WUNTRACED | os.WNOHANG)
+        if pid == 0:
+            time.sleep(0.005)
+            continue
+        if os.WIFSTOPPED(wait_status):
+            os.tcsetpgrp(0, os.getpgrp())
+            phase[0] = "stopped"
+            with open(os.path.join(case_dir, "job.events"), "a") as f:
+                f.write("stopped\n")
+            resume = os.path.join(case_dir, "resume")
+            while not os.path.exists(resume) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            os.remove(resume)
+            phase[0] = "job"
+            os.tcsetpgrp(0, job.pid)
+            os.killpg(job.pid, signal.SIGCONT)
+            continue
+        status = os.waitstatus_to_exitcode(wait_status)
+        break
+    else:
         job.kill()
-        status = "hang"
+    # Whose the terminal is when the job has ended, before the shell takes it back.
+    with open(os.path.join(case_dir, "job.foreground"), "w") as f:
+        f.write("job\n" if os.tcgetpgrp(0) == job.pid else "other\n")
     os.tcsetpgrp(0, os.getpgrp())
     phase[0] = "after"
     with open(os.path.join(case_dir, "job.status"), "w") as f:
@@ -125,7 +150,7 @@ def read_lines(path):
         return []
 
 
-def run_case(binary, work, index, name, args, typed, check):
+def run_case(binary, work, index, args, typed, check, expected_stand_in):
     case_dir = os.path.join(work, "case%d" % index)
     os.makedirs(case_dir)
     for script, body in (("fake-editor", FAKE_EDITOR), ("reader", FAKE_READER)):
@@ -176,7 +201,14 @@ def run_case(binary, work, index, name, args, typed, check):
         with open(os.path.join(case_dir, "driver.done"), "w"):
             pass
         stand.wait(timeout=TIMEOUT)
+        status = read_lines(os.path.join(case_dir, "job.status"))
+        if status != ["0"]:
+            failures.append("tolvane ended with %s" % status)
         failures += check(case_dir)
+        stand_in_read = read_lines(os.path.join(case_dir, "stand-in.log"))
+        if stand_in_read != expected_stand_in:
+            failures.append("the stand-in read %r, expected %r" % (stand_in_read,
+                                                                   expected_stand_in))
     except (TimeoutError, subprocess.TimeoutExpired) as e:
         failures.append("timed out waiting for %s" % e)
         stand.kill()
@@ -202,18 +234,29 @@ def type_for_editor(case_dir, write):
     return []
 
 
+def suspend_the_editor(case_dir, write):
+    """Ctrl-Z while the editor runs: the shell gets the terminal (and reads what is typed) until
+    the job is continued; then the editor has it again."""
+    wait_for(lambda: os.path.exists(os.path.join(case_dir, "editor.ready")), "the editor to start")
+    write("\x1a")
+    wait_for(lambda: read_lines(os.path.join(case_dir, "job.events")) == ["stopped"],
+             "the job to stop")
+    write("while-stopped\n")
+    wait_for(lambda: read_lines(os.path.join(case_dir, "stand-in.log")), "the stand-in to read")
+    with open(os.path.join(case_dir, "resume"), "w"):
+        pass
+    wait_for(lambda: not os.path.exists(os.path.join(case_dir, "resume")), "the job to resume")
+    time.sleep(0.2)
+    return type_for_editor(case_dir, write)
+
+
 def check_editor(case_dir):
     failures = []
-    status = read_lines(os.path.join(case_dir, "job.status"))
-    if status != ["0"]:
-        failures.append("tolvane ended with %s" % status)
+    if read_lines(os.path.join(case_dir, "job.foreground")) != ["job"]:
+        failures.append("tolvane ended without giving the terminal back to its own group")
     got = read_lines(os.path.join(case_dir, "editor.log"))
     if got != ["one", "two"]:
         failures.append("the editor read %r, expected ['one', 'two']" % got)
-    stand = read_lines(os.path.join(case_dir, "stand-in.log"))
-    if stand != ["after:three"]:
-        failures.append("the stand-in read %r, expected only what was typed after the editor "
-                        "ended" % stand)
     args = read_lines(os.path.join(case_dir, "editor.args"))
     if args != ["notes.txt"]:
         failures.append("the editor got %r" % args)
@@ -232,26 +275,25 @@ def type_nothing_but_wait_for_reader(case_dir, write):
 
 def check_reader(case_dir):
     failures = []
-    status = read_lines(os.path.join(case_dir, "job.status"))
-    if status != ["0"]:
-        failures.append("tolvane ended with %s" % status)
     got = read_lines(os.path.join(case_dir, "reader.log"))
     if got != ["eof"]:
         failures.append("the program not waited for read %r from its standard input, "
                         "expected end of file" % got)
-    stand = read_lines(os.path.join(case_dir, "stand-in.log"))
-    if stand != ["after:three"]:
-        failures.append("the stand-in read %r" % stand)
     return failures
 
 
+# name, arguments, what the driver types, the check, what the stand-in must have read (its
+# phase: "job" while tolvane runs, "stopped" while the job is stopped, "after" once it ended).
+AFTER = ["after:three"]
 CASES = [
     ("-o edit with a terminal editor", ["notes.txt", "-o", "edit"], type_for_editor,
-     check_editor),
+     check_editor, AFTER),
     ("-o edit -w -t 300ms: the editor is still waited for until it ends",
-     ["notes.txt", "-o", "edit", "-w", "-t", "300ms"], type_for_editor, check_editor),
+     ["notes.txt", "-o", "edit", "-w", "-t", "300ms"], type_for_editor, check_editor, AFTER),
+    ("-o edit, Ctrl-Z and fg", ["notes.txt", "-o", "edit"], suspend_the_editor, check_editor,
+     ["stopped:while-stopped"] + AFTER),
     ("a program not waited for reads /dev/null, not the terminal", ["./reader"],
-     type_nothing_but_wait_for_reader, check_reader),
+     type_nothing_but_wait_for_reader, check_reader, AFTER),
 ]
 
 
@@ -266,12 +308,12 @@ def main():
     work = tempfile.mkdtemp(prefix="tolvane-terminal-")
     failed = ran = 0
     try:
-        for index, (name, case_args, typed, check) in enumerate(CASES):
+        for index, (name, case_args, typed, check, stand_in_read) in enumerate(CASES):
             if args.only and args.only not in name:
                 continue
             ran += 1
             started = time.monotonic()
-            failures = run_case(binary, work, index, name, case_args, typed, check)
+            failures = run_case(binary, work, index, case_args, typed, check, stand_in_read)
             if failures:
                 failed += 1
                 print("FAIL  %s\n  %s" % (name, "\n  ".join(failures)))
