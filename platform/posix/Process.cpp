@@ -360,9 +360,10 @@ ChildProcess::State ChildProcess::WaitInForeground(int terminal) {
       }
       // Stopped from the terminal: the shell must get the terminal back, and it takes it back
       // only from a stopped job, so this process stops too. Continued (fg), it hands the
-      // terminal on again.
+      // terminal on again. SIGTSTP, not SIGSTOP: in a group that no shell controls any more
+      // (orphaned) the system discards it, and nothing waits for a continue that never comes.
       (void)::tcsetpgrp(terminal, own);
-      (void)::kill(::getpid(), SIGSTOP);
+      (void)::kill(::getpid(), SIGTSTP);
       (void)::tcsetpgrp(terminal, Pid_);
       (void)::kill(-Pid_, SIGCONT);
       continue;

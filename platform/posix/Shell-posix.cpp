@@ -88,27 +88,49 @@ std::optional<Failure> Outcome(Watch how, const ChildProcess& child) {
   return posix::HandlerFailure(how, code.has_value(), code.value_or(0));
 }
 
+// The command name the kernel gives a process that executes `program`: the last part of the
+// file name, at most 15 bytes.
+std::string CommandNameOf(const std::string& program) {
+  const std::size_t slash = program.find_last_of('/');
+  std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  if (name.size() > 15) name.resize(15);
+  return name;
+}
+
 // Whether pkexec started the program. Blocks for as long as the authorisation is asked.
 //
 // The child is looked at without being reaped, so an ended pkexec still shows the command name
 // it ended with: pkexec's own when it ended by itself (a dismissed or refused authorisation, or
 // a program it could not start), the program's when it had become the program, however soon the
-// program ended. What stays ambiguous: a program whose command name (the first 15 bytes of its
-// file name) is pkexec's own counts as not started; and without /proc (not Linux, or /proc not
-// mounted) pkexec is given kHandOffGraceMs to fail, as the opener is.
-std::optional<Failure> Elevated(ChildProcess& child) {
+// program ended. Right after the start the child may still show this process's own name (the
+// system names it a moment after it has begun to execute pkexec). What stays ambiguous: a
+// program whose command name (the first 15 bytes of its file name) is pkexec's own counts as
+// not started, and so does one named like this process that pkexec starts before the child
+// was ever seen under pkexec's name; without /proc (not Linux, or /proc not mounted) pkexec is
+// given kHandOffGraceMs to fail, as the opener is.
+std::optional<Failure> Elevated(ChildProcess& child, const std::string& pkexec) {
 #if defined(__linux__)
-  const std::optional<std::string> asker = CommandName(child.Pid());
-  if (asker) {
+  const std::optional<std::string> own = CommandName(::getpid());
+  if (own) {
+    const std::string asker = CommandNameOf(pkexec);
+    bool asking = false;  // seen under pkexec's name
+    ChildProcess::State state = ChildProcess::State::Running;
     for (;;) {
-      const ChildProcess::State state = child.WaitUnreaped(kElevationLookMs);
-      if (state == ChildProcess::State::Failed) return std::nullopt;  // cannot tell: the launch stands
-      const std::optional<std::string> now = CommandName(child.Pid());
-      if (now && *now != *asker) return std::nullopt;
+      if (const std::optional<std::string> now = CommandName(child.Pid())) {
+        if (*now == asker) {
+          asking = true;
+        } else if (asking || *now != *own) {
+          return std::nullopt;  // it has become the program
+        }
+      }
       if (state == ChildProcess::State::Ended) break;
+      state = child.WaitUnreaped(kElevationLookMs);
+      if (state == ChildProcess::State::Failed) return std::nullopt;  // cannot tell: the launch stands
     }
     return Outcome(Watch::Elevation, child);
   }
+#else
+  (void)pkexec;
 #endif
   if (child.Wait(kHandOffGraceMs) != ChildProcess::State::Ended) return std::nullopt;
   return Outcome(Watch::Elevation, child);
@@ -133,7 +155,7 @@ std::optional<Failure> Judge(const Command& command, ChildProcess& child, int te
       if (child.Wait(kHandOffGraceMs) != ChildProcess::State::Ended) return std::nullopt;
       return Outcome(command.How, child);
     case Watch::Elevation:
-      return Elevated(child);
+      return Elevated(child, command.Program);
   }
   return std::nullopt;
 }

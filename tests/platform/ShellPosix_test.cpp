@@ -658,7 +658,8 @@ TEST_F(ShellVerbTest, ElevationIsDecidedByWhetherPkexecStartedTheProgram) {
       ShellExecuteInfo info = Request("runas", tool);
       info.Mask = platform::kSeeMaskNoAsync;  // no handle: the call alone decides
       const auto start = std::chrono::steady_clock::now();
-      EXPECT_EQ(platform::SystemShell().Execute(info), c.Started);
+      EXPECT_EQ(platform::SystemShell().Execute(info), c.Started)
+          << "InstApp " << info.InstApp << ", error " << platform::LastErrorCode();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       EXPECT_GE(took.count(), c.AtLeastSeconds);
       if (c.Started) {
