@@ -708,12 +708,13 @@ TEST_F(ShellVerbTest, AmbiguousParametersStartNothing) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndAnEmptySignalMask) {
+TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndSigchldAndAnEmptySignalMask) {
   FakeHandler("fake-tool");
   struct sigaction previous {};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
+  const ChildSignalDisposition childSignal(true);
   sigset_t block, saved;
   sigemptyset(&block);
   sigaddset(&block, SIGUSR1);
@@ -728,6 +729,7 @@ TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndAnEmptySignal
   ASSERT_FALSE(calls[0].IgnoredSignals.empty());
   const unsigned long long ignored = std::stoull(calls[0].IgnoredSignals, nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << calls[0].IgnoredSignals;
+  EXPECT_EQ(ignored & (1ull << (SIGCHLD - 1)), 0u) << calls[0].IgnoredSignals;
   EXPECT_EQ(std::stoull(calls[0].BlockedSignals, nullptr, 16), 0u) << calls[0].BlockedSignals;
   // A session of its own: closing this terminal does not end it.
   EXPECT_EQ(calls[0].Session, calls[0].Pid);
