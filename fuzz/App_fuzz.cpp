@@ -31,6 +31,7 @@
 #include "lib/text/Strings.h"
 #include "platform/Platform.h"
 #include "tests/support/ConsoleRecorder.h"
+#include "tests/support/FakeShell.h"
 
 namespace {
 
@@ -54,51 +55,21 @@ constexpr ShellMode kShellModes[] = {
     {false, false, 42, 0, 1},
 };
 
-class FakeShell final : public platform::Shell {
- public:
-  explicit FakeShell(const ShellMode& mode) : Mode(mode) {}
-  bool Execute(platform::ShellExecuteInfo& info) override {
-    ++ExecuteCalls;
-    File = info.File;
-    info.InstApp = Mode.InstApp;
-    info.Process = Mode.ReturnsProcess ? &gProcessObject : nullptr;
-    return Mode.Succeed;
-  }
-  std::uint32_t WaitForProcess(platform::ProcessHandle process, std::uint32_t) override {
-    ++Waits;
-    WaitedOnOther |= process != &gProcessObject;
-    return 0;
-  }
-  std::uint32_t WaitForInputIdle(platform::ProcessHandle process, std::uint32_t) override {
-    ++Waits;
-    WaitedOnOther |= process != &gProcessObject;
-    return 0;
-  }
-  bool CloseProcess(platform::ProcessHandle process) override {
-    ++Closes;
-    WaitedOnOther |= process != &gProcessObject;
-    return true;
-  }
-  std::uint32_t LastError() override { return Mode.LastError; }
-  std::u16string ErrorText(std::uint32_t) override { return u"system text"; }
-  std::intptr_t Open(std::u16string_view) override {
-    ++Opens;
-    return 42;
-  }
-
-  ShellMode Mode;
-  int ExecuteCalls = 0;
-  int Waits = 0;
-  int Closes = 0;
-  int Opens = 0;
-  bool WaitedOnOther = false;
-  std::u16string File;
-};
+// The tests' fake shell, set up to answer as `mode` says.
+tests::FakeShell ShellFor(const ShellMode& mode) {
+  tests::FakeShell shell;
+  shell.Succeed = mode.Succeed;
+  shell.InstApp = mode.InstApp;
+  shell.Process = mode.ReturnsProcess ? &gProcessObject : nullptr;
+  shell.LastErrorCode = mode.LastError;
+  shell.ErrorTextOverride = u"system text";
+  return shell;
+}
 
 struct Outcome {
   std::int32_t ExitCode = 0;
   std::u16string Out;
-  FakeShell Shell{kShellModes[0]};
+  tests::FakeShell Shell;
 };
 
 Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool present) {
@@ -107,7 +78,7 @@ Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool present) 
   platform::SetStartupDataOverride(raw, SplitCommandLine(raw), std::u16string(kProgram));
   platform::SetLastErrorCode(0);
   Outcome outcome;
-  outcome.Shell.Mode = mode;
+  outcome.Shell = ShellFor(mode);
   ConsoleRecorder device;
   const ConsoleState saved = InstallConsoleDevice(&device, present, 0x07);
   outcome.ExitCode = RunApplication(&outcome.Shell);
@@ -150,7 +121,7 @@ const Displays& Reference() {
       if (o.ExitCode != 0 || o.Shell.ExecuteCalls != 0) {
         FuzzFail("the information display for " + Show(args) + " did not end with 0");
       }
-      d.Information.emplace_back(o.Out, o.Shell.Opens);
+      d.Information.emplace_back(o.Out, static_cast<int>(o.Shell.Opened.size()));
     }
     const Outcome bad = Run(u"-x", quiet, false);
     const std::u16string error = u"x - Unregistered option  (Position: 1)\r\n";
@@ -195,7 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Displays& reference = Reference();
   const Outcome o = Run(arguments, mode, present);
-  const FakeShell& shell = o.Shell;
+  const tests::FakeShell& shell = o.Shell;
+  const std::size_t waits = shell.Waits.size();
+  const std::size_t closes = shell.Closed.size();
+  const std::size_t opened = shell.Opened.size();
   // Built only for a failure message.
   const auto what = [&] {
     return "arguments " + Show(arguments) + ", shell mode " + std::to_string(flags & 7) + ": exit " +
@@ -210,10 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.Parse();
   const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
 
-  FUZZ_CHECK(shell.ExecuteCalls <= 1 && shell.Waits <= 1 && !shell.WaitedOnOther, what());
-  FUZZ_CHECK(shell.Closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),
-             "process handle closed " + std::to_string(shell.Closes) + " times: " + what());
-  FUZZ_CHECK(shell.Waits == 0 || (shell.ExecuteCalls == 1 && mode.Succeed && mode.ReturnsProcess),
+  FUZZ_CHECK(shell.ExecuteCalls <= 1 && waits <= 1 && shell.OnlyTouched(&gProcessObject), what());
+  FUZZ_CHECK(closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),
+             "process handle closed " + std::to_string(closes) + " times: " + what());
+  FUZZ_CHECK(waits == 0 || (shell.ExecuteCalls == 1 && mode.Succeed && mode.ReturnsProcess),
              "waited without a started process: " + what());
   if (parseErrors) {
     FUZZ_CHECK(o.ExitCode == 2 && shell.ExecuteCalls == 0 &&
@@ -224,12 +198,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (shell.ExecuteCalls == 0 && o.ExitCode == 0) {
     bool information = false;
     for (const auto& [display, opens] : reference.Information) {
-      information |= o.Out == display && shell.Opens == opens;
+      information |= o.Out == display && opened == static_cast<std::size_t>(opens);
     }
     FUZZ_CHECK(information, "exit 0 without a launch, and no information display: " + what());
     return 0;
   }
-  FUZZ_CHECK(shell.Opens == 0, "a web page opened: " + what());
+  FUZZ_CHECK(opened == 0, "a web page opened: " + what());
 
   // After the -t warning, if any: the launch's outcome, or an invalid value.
   std::u16string_view rest = o.Out;
@@ -237,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Lines(u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not specified.");
   if (StartsWith(rest, warning)) rest.remove_prefix(warning.size());
   if (shell.ExecuteCalls == 1) {
-    FUZZ_CHECK(parser.UnknownParamCount() == 1 && shell.File == parser.GetUnknownParam(0).Param,
-               "launched " + Show(shell.File) + ": " + what());
+    FUZZ_CHECK(parser.UnknownParamCount() == 1 && shell.Request.File == parser.GetUnknownParam(0).Param,
+               "launched " + Show(shell.Request.File) + ": " + what());
     std::u16string expected;
     if (mode.ExitCode == kShellError) {
       FUZZ_CHECK(StartsWith(rest, u"ShellExecute error no. 31: "), "shell error message: " + what());

@@ -11,6 +11,7 @@
 #include "lib/text/Errors.h"
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
+#include "tests/support/FakeShell.h"
 
 namespace {
 
@@ -28,56 +29,7 @@ std::vector<std::string> ColouredRuns(const ConsoleRecorder& console) {
   return runs;
 }
 
-// A shell that starts nothing: it records the request, the waits and the closes, and answers
-// as configured.
-class FakeShell : public platform::Shell {
- public:
-  struct Wait {
-    std::string Kind;  // "finish" or "idle"
-    platform::ProcessHandle Process;
-    std::uint32_t Milliseconds;
-  };
-
-  bool Execute(platform::ShellExecuteInfo& info) override {
-    ++ExecuteCalls;
-    Request = info;
-    info.InstApp = InstApp;
-    info.Process = Process;
-    return Succeed;
-  }
-  std::uint32_t WaitForProcess(platform::ProcessHandle process, std::uint32_t ms) override {
-    Waits.push_back({"finish", process, ms});
-    return 0;
-  }
-  std::uint32_t WaitForInputIdle(platform::ProcessHandle process, std::uint32_t ms) override {
-    Waits.push_back({"idle", process, ms});
-    return 0;
-  }
-  bool CloseProcess(platform::ProcessHandle process) override {
-    Closed.push_back(process);
-    return true;
-  }
-  std::uint32_t LastError() override { return LastErrorCode; }
-  std::u16string ErrorText(std::uint32_t code) override {
-    return u"text of " + platform::FromUtf8(std::to_string(code));
-  }
-  std::intptr_t Open(std::u16string_view address) override {
-    Opened.emplace_back(address);
-    return 2;  // the page could not be opened: the launcher does not care
-  }
-
-  // Configuration.
-  bool Succeed = true;
-  std::intptr_t InstApp = 42;
-  platform::ProcessHandle Process = nullptr;
-  std::uint32_t LastErrorCode = 0;
-  // What happened.
-  int ExecuteCalls = 0;
-  platform::ShellExecuteInfo Request;
-  std::vector<Wait> Waits;
-  std::vector<platform::ProcessHandle> Closed;
-  std::vector<std::u16string> Opened;
-};
+using tests::FakeShell;
 
 int gProcessObject = 0;
 platform::ProcessHandle const kProcess = &gProcessObject;
@@ -411,6 +363,7 @@ TEST_F(LauncherTest, DevInfoWinsOverEverything) {
 }
 
 TEST_F(LauncherTest, WebPagesAreOpenedSilently) {
+  Shell.OpenResult = 2;  // the page could not be opened: the launcher does not care
   EXPECT_EQ(RunMain(u"--home --source"), 0);
   EXPECT_EQ(Shell.Opened, std::vector<std::u16string>{u"https://tolvane.github.io"});
   EXPECT_EQ(RunMain(u"--source"), 0);

@@ -21,6 +21,7 @@ import argparse
 import ctypes
 import fcntl
 import os
+import resource
 import shlex
 import shutil
 import signal
@@ -45,8 +46,8 @@ PR_SET_CHILD_SUBREAPER = 36
 
 class Case:
     def __init__(self, name, args, exit, out=None, systems=("posix", "windows"), stdout="file",
-                 probe=None, sleep_ms=0, env=None, setup=None, opener=None, start=None,
-                 min_seconds=0, check=None, no_wrapper=None, xfail=None):
+                 probe=None, sleep_ms=0, env=None, setup=None, opener=None, handlers=None,
+                 start=None, min_seconds=0, check=None, no_wrapper=None, xfail=None):
         self.name = name
         self.args = args          # "{probe}", "{missing}", "{dir}" are filled in; bytes as they are
         self.exit = exit          # expected exit status, or a tuple of the accepted ones
@@ -66,8 +67,12 @@ class Case:
         # POSIX: a fake desktop opener first on PATH; a dict with "exit" and "sleep" (seconds),
         # or "none" for a PATH on which there is no opener at all.
         self.opener = opener
+        # POSIX: fake handlers first on PATH, {name: shell script body}; the body sees the
+        # handler's arguments as "$@".
+        self.handlers = handlers or {}
         # POSIX: how the process is started: "sigchld-ignored" (SIGCHLD set to SIG_IGN, which
-        # the program inherits), "cwd-gone" (its working directory removed before it runs)
+        # the program inherits), "cwd-gone" (its working directory removed before it runs),
+        # "nofile-3" (`ulimit -n 3`: no descriptor beyond the standard three can be had)
         self.start = start
         self.min_seconds = min_seconds  # a wait that is the feature: the least it must take
         self.check = check        # callable(ctx, status, lines) -> failures, instead of exit/out
@@ -108,6 +113,15 @@ def make_file(name):
 def make_dir(name):
     def setup(ctx, case_dir):
         os.makedirs(os.path.join(case_dir, name))
+    return setup
+
+
+def make_script(name, body):
+    def setup(ctx, case_dir):
+        path = os.path.join(case_dir, name)
+        with open(path, "w") as f:
+            f.write(body)
+        os.chmod(path, 0o755)
     return setup
 
 
@@ -227,6 +241,44 @@ CASES = [
     Case("SIGCHLD ignored: -w -t 300ms on a child that never exits", ["{probe}", "-w", "-t=300"],
          0, lines(), systems=("posix",), probe="running", sleep_ms=NEVER_MS, min_seconds=0.3,
          start="sigchld-ignored"),
+    # ... and a failing handler must still be reported as the failure it is.
+    Case("SIGCHLD ignored: an opener that fails", ["{dir}"], 31,
+         lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
+         opener={"exit": 1}, start="sigchld-ignored"),
+    Case("SIGCHLD ignored: lp that fails", ["notes.txt", "-o", "print"], 5,
+         lines("OS Error No. 5: Input/output error"), systems=("posix",),
+         setup=make_file("notes.txt"), handlers={"lp": "exit 1"}, start="sigchld-ignored"),
+    Case("SIGCHLD ignored: pkexec that refuses", ["{probe}", "-o", "runas"], 13,
+         lines("OS Error No. 13: Permission denied"), systems=("posix",),
+         handlers={"pkexec": "exit 127"}, start="sigchld-ignored"),
+    # runas: started once pkexec has become the program, however briefly that runs; refused
+    # when pkexec ends before; decided only when the authorisation has been answered.
+    Case("pkexec starts a program that exits at once with 126", ["./exits-126", "-o", "runas"],
+         0, lines(), systems=("posix",), setup=make_script("exits-126", "#!/bin/sh\nexit 126\n"),
+         handlers={"pkexec": 'exec "$@"'}),
+    Case("pkexec starts a program that exits at once with 126, SIGCHLD ignored",
+         ["./exits-126", "-o", "runas"], 0, lines(), systems=("posix",),
+         setup=make_script("exits-126", "#!/bin/sh\nexit 126\n"),
+         handlers={"pkexec": 'exec "$@"'}, start="sigchld-ignored"),
+    Case("pkexec that refuses after a delay", ["{probe}", "-o", "runas"], 13,
+         lines("OS Error No. 13: Permission denied"), systems=("posix",),
+         handlers={"pkexec": "sleep 1.5; exit 127"}, min_seconds=1.5),
+    Case("pkexec that grants after a delay, -w", ["{probe}", "-o", "runas", "-w"], 0, lines(),
+         systems=("posix",), probe="ended", sleep_ms=QUICK_MS,
+         handlers={"pkexec": 'sleep 1.5; exec "$@"'}, min_seconds=1.5 + QUICK_MS / 1000),
+    Case("pkexec that grants after a delay", ["{probe}", "-o", "runas"], 0, lines(),
+         systems=("posix",), probe="running", sleep_ms=NEVER_MS,
+         handlers={"pkexec": 'sleep 1.5; exec "$@"'}, min_seconds=1.5),
+    # No descriptor beyond the standard three (a program that needs a shared library cannot even
+    # load then): the launch still happens. The program started is tolvane itself, which shows
+    # on the output it shares with its launcher that it ran. Only for a static tolvane.
+    Case("ulimit -n 3", ["{self}", "-p=-V", "-w"], 0, banner, systems=("posix",),
+         start="nofile-3", no_wrapper="valgrind needs descriptors of its own"),
+    Case("a script whose interpreter is missing", ["./no-interpreter"], 27,
+         lines("ShellExecute error no. 27: File association information not complete"),
+         systems=("posix",),
+         setup=make_script("no-interpreter", "#!/nonexistent/interpreter\necho hello\n"),
+         no_wrapper="memcheck cannot go on after a failed execve in a started child"),
     Case("working directory removed", ["{probe}", "-w"], 0, lines(), systems=("posix",),
          probe="ended", start="cwd-gone",
          no_wrapper="the wrapper's own shell reports the missing directory"),
@@ -325,6 +377,22 @@ def make_fake_bin(ctx):
     os.chmod(opener, 0o755)
 
 
+def is_static(path):
+    """True for an ELF program without an interpreter (the dynamic loader)."""
+    with open(path, "rb") as f:
+        elf = f.read(64)
+        if elf[:4] != b"\x7fELF" or elf[4] != 2:
+            return False
+        phoff = int.from_bytes(elf[32:40], "little")
+        phentsize = int.from_bytes(elf[54:56], "little")
+        phnum = int.from_bytes(elf[56:58], "little")
+        f.seek(phoff)
+        headers = f.read(phentsize * phnum)
+    PT_INTERP = 3
+    return all(int.from_bytes(headers[i:i + 4], "little") != PT_INTERP
+               for i in range(0, len(headers), phentsize))
+
+
 def fill(text, values):
     for key, value in values.items():
         text = text.replace("{" + key + "}", value)
@@ -374,7 +442,8 @@ def token_processes(token):
                 cmdline = f.read()
         except OSError:
             continue
-        if b"probe" in cmdline or b"xdg-open" in cmdline or cmdline.startswith(b"sleep"):
+        if (b"probe" in cmdline or b"xdg-open" in cmdline or b"pkexec" in cmdline
+                or cmdline.startswith(b"sleep")):
             found.append(int(entry))
     return found
 
@@ -409,6 +478,8 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
     steps = []  # run in the child before the program starts
     if case.start == "sigchld-ignored":
         steps.append(lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
+    elif case.start == "nofile-3":
+        steps.append(lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (3, 3)))
     elif case.start == "cwd-gone":
         gone = os.path.join(cwd, "gone")
         os.makedirs(gone)
@@ -519,6 +590,7 @@ def run_case(ctx, case, index):
         "probe": ctx.target_path(ctx.probe_host),
         "dir": ctx.target_path(dir_path),
         "missing": ctx.target_path(os.path.join(case_dir, "no such file.txt")),
+        "self": ctx.target_path(ctx.binary),
     }
     if case.setup:
         case.setup(ctx, case_dir)
@@ -537,6 +609,15 @@ def run_case(ctx, case, index):
     # gone (no console); 99 is no status of the program's own.
     for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
         env[key] = (env[key] + ":" if env.get(key) else "") + "exitcode=99"
+    if case.handlers:
+        handler_bin = os.path.join(case_dir, "handler bin")
+        os.makedirs(handler_bin)
+        for name, body in case.handlers.items():
+            path = os.path.join(handler_bin, name)
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(path, 0o755)
+        env["PATH"] = handler_bin + os.pathsep + env.get("PATH", "")
     if case.opener == "none":
         env["PATH"] = ctx.empty_bin
     elif case.opener is not None:
@@ -760,6 +841,10 @@ def main():
                 continue
             if ctx.wrapper and case.no_wrapper:
                 print("skip  %s: %s" % (case.name, case.no_wrapper))
+                continue
+            if case.start == "nofile-3" and not is_static(ctx.binary):
+                print("skip  %s: a dynamically linked tolvane cannot load its libraries"
+                      % case.name)
                 continue
             ran += 1
             started = time.monotonic()

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Utf.h"
+#include "platform/posix/ShellRules.h"
 #include "tests/probe/ProbeLog.h"
 
 namespace {
@@ -34,6 +36,153 @@ using platform::FromUtf8;
 
 constexpr std::uint32_t kLauncherMask =
     platform::kSeeMaskNoCloseProcess | platform::kSeeMaskNoAsync | platform::kSeeMaskDoEnvSubst;
+
+// --- The verb and item rules, in a world of their own: nothing is started.
+
+namespace rules = platform::posix;
+
+// Handlers live in /handlers, this process works in /cwd, and the environment holds `variables`.
+rules::ShellLookups WorldWith(std::vector<std::pair<std::string, std::string>> variables) {
+  rules::ShellLookups world;
+  world.FindProgram = [](const std::string& name) -> std::optional<std::string> {
+    if (name.find('/') != std::string::npos) return name;
+    for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"}) {
+      if (name == known) return "/handlers/" + name;
+    }
+    return std::nullopt;
+  };
+  world.Variable = [variables](const char* name) -> std::optional<std::string> {
+    for (const auto& [key, value] : variables) {
+      if (key == name) return value;
+    }
+    return std::nullopt;
+  };
+  world.Absolute = [](const std::string& path) -> std::optional<std::string> {
+    return path[0] == '/' ? path : "/cwd/" + path;
+  };
+  return world;
+}
+
+rules::Item MakeItem(rules::ItemKind kind, const std::string& name) {
+  rules::Item item;
+  item.Kind = kind;
+  item.Path = item.ForChild = item.Argv0 = name;
+  return item;
+}
+
+TEST(ShellRules, EveryHandlerGetsTheItemInAFormItCannotReadAsAnOption) {
+  using rules::ItemKind;
+  using rules::Watch;
+  struct Case {
+    const char* Verb;
+    ItemKind Kind;
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Variables;
+    rules::Command Expected;
+  };
+  const Case cases[] = {
+      {"open", ItemKind::File, "-notes.txt", {}, {"/handlers/xdg-open", {"xdg-open", "./-notes.txt"}, Watch::HandOff}},
+      {"", ItemKind::Folder, "+folder", {}, {"/handlers/xdg-open", {"xdg-open", "./+folder"}, Watch::HandOff}},
+      {"open", ItemKind::File, "/abs/-x", {}, {"/handlers/xdg-open", {"xdg-open", "/abs/-x"}, Watch::HandOff}},
+      {"open", ItemKind::Address, "mailto:a@b", {}, {"/handlers/xdg-open", {"xdg-open", "mailto:a@b"}, Watch::HandOff}},
+      // Started directly, a program gets its parameters; the opener would get the guarded name.
+      {"open", ItemKind::Executable, "-tool", {}, {"-tool", {"-tool", "a b"}, Watch::Started, "./-tool"}},
+      {"edit", ItemKind::File, "+!touch x", {{"EDITOR", "vim"}},
+       {"/handlers/vim", {"vim", "./+!touch x"}, Watch::Editor}},
+      {"EDIT", ItemKind::File, "-f", {{"VISUAL", "emacs  -nw"}, {"EDITOR", "vim"}},
+       {"/handlers/emacs", {"emacs", "-nw", "./-f"}, Watch::Editor}},
+      {"edit", ItemKind::File, "+x", {}, {"/handlers/xdg-open", {"xdg-open", "./+x"}, Watch::HandOff}},
+      {"edit", ItemKind::File, "-x", {{"EDITOR", "./my editor"}}, {"./my", {"./my", "editor", "./-x"}, Watch::Editor}},
+      {"explore", ItemKind::File, "-dir/a.txt", {}, {"/handlers/xdg-open", {"xdg-open", "./-dir"}, Watch::HandOff}},
+      {"explore", ItemKind::File, "a.txt", {}, {"/handlers/xdg-open", {"xdg-open", "."}, Watch::HandOff}},
+      {"explore", ItemKind::File, "/a.txt", {}, {"/handlers/xdg-open", {"xdg-open", "/"}, Watch::HandOff}},
+      {"explore", ItemKind::Folder, "-dir", {}, {"/handlers/xdg-open", {"xdg-open", "./-dir"}, Watch::HandOff}},
+      {"print", ItemKind::File, "-P", {}, {"/handlers/lp", {"lp", "./-P"}, Watch::Printing}},
+      {"runas", ItemKind::Executable, "-tool", {}, {"/handlers/pkexec", {"pkexec", "/cwd/-tool", "a b"}, Watch::Elevation}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Verb) + " " + c.Name);
+    rules::Failure failure;
+    const std::optional<rules::Command> command =
+        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", WorldWith(c.Variables), failure);
+    ASSERT_TRUE(command.has_value()) << failure.InstApp << " " << failure.Error;
+    EXPECT_EQ(command->Program, c.Expected.Program);
+    EXPECT_EQ(command->Argv, c.Expected.Argv);
+    EXPECT_TRUE(*command == c.Expected);
+  }
+}
+
+TEST(ShellRules, VerbsWithoutAHandler) {
+  using rules::ItemKind;
+  struct Case {
+    const char* Verb;
+    ItemKind Kind;
+    std::vector<std::pair<std::string, std::string>> Variables;
+    rules::Failure Expected;
+  };
+  const Case cases[] = {
+      {"find", ItemKind::File, {}, {31, 0}},
+      {"properties", ItemKind::Folder, {}, {31, 0}},
+      {"runas", ItemKind::File, {}, {31, 0}},  // pkexec never gets a document (or nothing: a root shell)
+      {"print", ItemKind::Folder, {}, {31, 0}},
+      {"edit", ItemKind::Address, {{"EDITOR", "vim"}}, {31, 0}},
+      {"explore", ItemKind::Address, {}, {31, 0}},
+      {"edit", ItemKind::File, {{"EDITOR", "no-such-editor"}}, {31, 0}},
+      {"open", ItemKind::Executable, {}, {0, EINVAL}},  // parameters with no single reading
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Verb);
+    rules::Failure failure;
+    EXPECT_FALSE(rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", WorldWith(c.Variables),
+                                   failure));
+    EXPECT_TRUE(failure == c.Expected) << failure.InstApp << " " << failure.Error;
+  }
+  // No permission is the item's own answer, found when it was looked at.
+  rules::Item locked = MakeItem(ItemKind::Executable, "tool");
+  locked.ExecuteError = EACCES;
+  rules::Failure failure;
+  EXPECT_FALSE(rules::CommandFor(u"open", locked, u"", WorldWith({}), failure));
+  EXPECT_TRUE(failure == (rules::Failure{5, EACCES}));
+  // An elevated program is named absolutely: where this process's directory has no name, no guess.
+  rules::ShellLookups nameless = WorldWith({});
+  nameless.Absolute = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  EXPECT_FALSE(rules::CommandFor(u"runas", MakeItem(ItemKind::Executable, "tool"), u"", nameless, failure));
+  EXPECT_TRUE(failure == (rules::Failure{0, ENAMETOOLONG}));
+}
+
+TEST(ShellRules, WhatAHandlersEndMeans) {
+  using rules::Watch;
+  struct Case {
+    Watch How;
+    bool Exited;
+    int Code;
+    std::optional<rules::Failure> Expected;
+  };
+  const Case cases[] = {
+      {Watch::HandOff, true, 0, std::nullopt},
+      {Watch::HandOff, true, 2, rules::Failure{2, ENOENT}},
+      {Watch::HandOff, true, 3, rules::Failure{31, 0}},
+      {Watch::HandOff, false, 9, rules::Failure{31, 0}},  // killed
+      {Watch::Printing, true, 0, std::nullopt},
+      {Watch::Printing, true, 1, rules::Failure{0, EIO}},
+      {Watch::Elevation, true, 126, rules::Failure{0, ECANCELED}},
+      {Watch::Elevation, true, 127, rules::Failure{0, EACCES}},
+      {Watch::Elevation, true, 0, rules::Failure{0, EACCES}},  // ended without starting anything
+      {Watch::Started, true, 1, std::nullopt},
+      {Watch::Editor, true, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<rules::Failure> got = rules::HandlerFailure(c.How, c.Exited, c.Code);
+    ASSERT_EQ(got.has_value(), c.Expected.has_value()) << static_cast<int>(c.How) << " " << c.Code;
+    if (got) {
+      EXPECT_TRUE(*got == *c.Expected) << got->InstApp << " " << got->Error;
+    }
+  }
+  for (const char* name : {"-x", "+x", "--", "+", "-"}) EXPECT_EQ(rules::GuardedName(name), std::string("./") + name);
+  for (const char* name : {"x-", "./-x", "/-x", "", "a+b"}) EXPECT_EQ(rules::GuardedName(name), name);
+}
+
+// --- Real launches of fake handlers.
 
 // One handler call as its script saw it.
 struct Call {
@@ -100,9 +249,9 @@ class ShellVerbTest : public ::testing::Test {
   }
 
   // A handler script in the fake bin folder that records its call and exits with `status`
-  // (after `sleepSeconds`, when given).
+  // (after `sleepSeconds`, when given), or runs `tail` (shell text) after recording.
   void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "",
-                   const fs::path& folder = {}) {
+                   const fs::path& folder = {}, const std::string& tail = "") {
     const fs::path path = (folder.empty() ? bin_ : folder) / name;
     std::ofstream script(path);
     script << "#!/bin/sh\n"
@@ -114,6 +263,7 @@ class ShellVerbTest : public ::testing::Test {
            << "  read -r stat < /proc/$$/stat; set -- $stat; printf 'pid=%s\\nsid=%s\\n' \"$1\" \"$6\"\n"
            << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
     if (!sleepSeconds.empty()) script << "/bin/sleep " << sleepSeconds << "\n";
+    script << tail << "\n";
     script << "exit " << status << "\n";
     script.close();
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
@@ -181,8 +331,12 @@ class ShellVerbTest : public ::testing::Test {
 // A name that a shell, an URL or a careless quoting step would break.
 const std::string kOddName = "a b \"q\" 100% #1 & caf\xc3\xa9 \xe6\x97\xa5.txt";
 
+// A pkexec that grants at once: it becomes a program of another name, as the real one does.
+constexpr const char* kGrantingPkexec = "exec /bin/true";
+
 TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
-  for (const char* handler : {"xdg-open", "lp", "pkexec", "fake-editor", "fake-visual"}) FakeHandler(handler);
+  for (const char* handler : {"xdg-open", "lp", "fake-editor", "fake-visual"}) FakeHandler(handler);
+  FakeHandler("pkexec", 0, "", {}, kGrantingPkexec);
   const fs::path odd = Touch(kOddName);
   const fs::path tool = Touch("tool", fs::perms::owner_all);
   const fs::path folder = work_ / "sub folder";
@@ -225,14 +379,23 @@ TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
 
 TEST_F(ShellVerbTest, RelativeNamesAreFoundInTheDirectoryAndGuardedAgainstOptionReading) {
   FakeHandler("xdg-open");
+  FakeHandler("fake-editor");
+  setenv("EDITOR", "fake-editor", 1);
   Touch("-dash.txt");
+  Touch("+!touch x");
   ShellExecuteInfo info = Request("open", "-dash.txt");
   info.Directory = FromUtf8(work_.string());
   ASSERT_TRUE(Launch(info));
-  const std::vector<Call> calls = Calls();
-  ASSERT_EQ(calls.size(), 1u);
+  ShellExecuteInfo edit = Request("edit", "+!touch x");
+  edit.Directory = FromUtf8(work_.string());
+  ASSERT_TRUE(Launch(edit));
+  std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Argv, std::vector<std::string>{"./-dash.txt"});
   EXPECT_TRUE(fs::equivalent(calls[0].WorkingDirectory, work_));
+  EXPECT_EQ(calls[1], (Call{"fake-editor", {"./+!touch x"}}));
+  EXPECT_FALSE(fs::exists(work_ / "x"));
+  fs::remove(calls_);
 
   // A program found through a relative directory: the child enters the directory before it
   // starts the program, so the program must not be named relative to this process.
@@ -245,9 +408,55 @@ TEST_F(ShellVerbTest, RelativeNamesAreFoundInTheDirectoryAndGuardedAgainstOption
   fs::current_path(saved);
   EXPECT_TRUE(started) << program.InstApp;
   const std::vector<Call> after = Calls();
-  ASSERT_EQ(after.size(), 2u);
-  EXPECT_EQ(after[1], (Call{"tool", {"x"}}));
-  EXPECT_TRUE(fs::equivalent(after[1].WorkingDirectory, work_));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0], (Call{"tool", {"x"}}));
+  EXPECT_TRUE(fs::equivalent(after[0].WorkingDirectory, work_));
+}
+
+// Enters (or leaves) a chain of folders one step at a time: the whole path is longer than the
+// system takes in one call.
+void EnterDeepChain(const std::string& step, int depth, bool create) {
+  for (int i = 0; i < depth; ++i) {
+    if (create) {
+      ASSERT_EQ(::mkdir(step.c_str(), 0700), 0) << std::strerror(errno);
+    }
+    ASSERT_EQ(::chdir(step.c_str()), 0) << std::strerror(errno);
+  }
+}
+
+TEST_F(ShellVerbTest, AWorkingDirectoryDeeperThanThePathLimitServesRelativeStarts) {
+  FakeHandler("xdg-open");
+  const fs::path saved = fs::current_path();
+  const std::string step(200, 'd');
+  constexpr int kDepth = 25;  // 5,000 bytes: beyond PATH_MAX
+  ASSERT_EQ(::chdir(work_.c_str()), 0);
+  EnterDeepChain(step, kDepth, true);
+  std::ofstream("doc.txt") << "x";
+  {
+    std::ofstream tool("tool");
+    tool << "#!/bin/sh\nprintf 'handler=tool\\narg=%s\\n' \"$1\" >> \"$TOLVANE_FAKE_CALLS\"\n";
+  }
+  ::chmod("tool", 0700);
+  ShellExecuteInfo program = Request("open", "./tool", "one");
+  program.WillWait = true;
+  const bool started = Launch(program);
+  const std::intptr_t programCode = program.InstApp;
+  ShellExecuteInfo document = Request("open", "doc.txt");
+  const bool opened = Launch(document);
+  // Back out and clean up one step at a time as well.
+  ::unlink("doc.txt");
+  ::unlink("tool");
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ::rmdir(step.c_str());
+  }
+  fs::current_path(saved);
+  EXPECT_TRUE(started) << programCode << " " << platform::LastErrorCode();
+  EXPECT_TRUE(opened);
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], (Call{"tool", {"one"}}));
+  EXPECT_EQ(calls[1], (Call{"xdg-open", {"doc.txt"}}));
 }
 
 TEST_F(ShellVerbTest, QuotesAndEnvironmentReferencesInTheFileName) {
@@ -378,20 +587,99 @@ TEST_F(ShellVerbTest, HandlerFailuresAndTheGracePeriod) {
   EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(EIO));
 }
 
-TEST_F(ShellVerbTest, RefusedElevationIsAFailureWithItsOwnCode) {
-  const fs::path tool = Touch("tool", fs::perms::owner_all);
+// SIGCHLD as the caller may have left it: ignored, the system would reap the handler itself and
+// its status would be lost. Every case runs under both dispositions.
+class ChildSignalDisposition {
+ public:
+  explicit ChildSignalDisposition(bool ignored) {
+    struct sigaction action {};
+    action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    ::sigaction(SIGCHLD, &action, &Saved_);
+  }
+  ~ChildSignalDisposition() { ::sigaction(SIGCHLD, &Saved_, nullptr); }
+
+ private:
+  struct sigaction Saved_ {};
+};
+
+TEST_F(ShellVerbTest, HandlerFailuresAreReadWhateverTheSigchldDisposition) {
+  const fs::path doc = Touch("doc.txt");
   struct Case {
-    int PkexecStatus;
+    const char* Handler;
+    int Status;
+    const char* Verb;
+    std::intptr_t InstApp;
     int Error;
   };
-  for (const Case& c : {Case{126, ECANCELED}, Case{127, EACCES}}) {
-    FakeHandler("pkexec", c.PkexecStatus);
-    ShellExecuteInfo info = Request("runas", tool);
-    EXPECT_FALSE(Launch(info));
-    EXPECT_EQ(info.InstApp, 0);
-    EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
-    EXPECT_FALSE(platform::SystemErrorText(c.Error).empty());
+  const Case cases[] = {
+      {"xdg-open", 3, "open", 31, 0},
+      {"xdg-open", 2, "open", 2, ENOENT},
+      {"lp", 1, "print", 0, EIO},
+  };
+  for (const bool ignored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Handler) + (ignored ? ", SIGCHLD ignored" : ""));
+      FakeHandler(c.Handler, c.Status);
+      const ChildSignalDisposition disposition(ignored);
+      ShellExecuteInfo info = Request(c.Verb, doc);
+      EXPECT_FALSE(Launch(info));
+      EXPECT_EQ(info.InstApp, c.InstApp);
+      if (c.Error != 0) {
+        EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
+      }
+    }
   }
+}
+
+TEST_F(ShellVerbTest, ElevationIsDecidedByWhetherPkexecStartedTheProgram) {
+  const fs::path tool = Touch("tool", fs::perms::owner_all);
+  struct Case {
+    const char* Name;
+    const char* Pkexec;   // what the fake pkexec does after recording its call
+    bool Started;
+    int Error;            // when not started
+    double AtLeastSeconds;
+  };
+  const Case cases[] = {
+      {"dismissed", "exit 126", false, ECANCELED, 0},
+      {"refused", "exit 127", false, EACCES, 0},
+      // A program that ends at once, with pkexec's own codes: still started.
+      {"program ends with 126", "exec /bin/sh -c 'exit 126'", true, 0, 0},
+      {"program ends with 127", "exec /bin/sh -c 'exit 127'", true, 0, 0},
+      // The decision waits for the authorisation, however long it is asked for.
+      {"refused after a while", "/bin/sleep 1.2; exit 127", false, EACCES, 1.2},
+      {"granted after a while", "/bin/sleep 1.2; exec /bin/true", true, 0, 1.2},
+  };
+  for (const bool ignored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (ignored ? ", SIGCHLD ignored" : ""));
+      FakeHandler("pkexec", 0, "", {}, c.Pkexec);
+      const ChildSignalDisposition disposition(ignored);
+      ShellExecuteInfo info = Request("runas", tool);
+      info.Mask = platform::kSeeMaskNoAsync;  // no handle: the call alone decides
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(platform::SystemShell().Execute(info), c.Started)
+          << "InstApp " << info.InstApp << ", error " << platform::LastErrorCode();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      EXPECT_GE(took.count(), c.AtLeastSeconds);
+      if (c.Started) {
+        EXPECT_GT(info.InstApp, 32);
+      } else {
+        EXPECT_EQ(info.InstApp, 0);
+        EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(c.Error));
+      }
+    }
+  }
+}
+
+TEST_F(ShellVerbTest, AProgramWhoseInterpreterIsMissingIsNotAMissingFile) {
+  const fs::path script = work_ / "script";
+  std::ofstream(script) << "#!/nonexistent/interpreter\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ShellExecuteInfo info = Request("open", script);
+  EXPECT_FALSE(Launch(info));
+  EXPECT_EQ(info.InstApp, 27);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(ENOENT));
 }
 
 TEST_F(ShellVerbTest, ProgramsStartDirectlyAndDocumentsWithTheExecutableBitGoToTheOpener) {
@@ -420,12 +708,13 @@ TEST_F(ShellVerbTest, AmbiguousParametersStartNothing) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndAnEmptySignalMask) {
+TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndSigchldAndAnEmptySignalMask) {
   FakeHandler("fake-tool");
   struct sigaction previous {};
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
+  const ChildSignalDisposition childSignal(true);
   sigset_t block, saved;
   sigemptyset(&block);
   sigaddset(&block, SIGUSR1);
@@ -440,6 +729,7 @@ TEST_F(ShellVerbTest, ChildRunsInItsOwnSessionWithDefaultSigpipeAndAnEmptySignal
   ASSERT_FALSE(calls[0].IgnoredSignals.empty());
   const unsigned long long ignored = std::stoull(calls[0].IgnoredSignals, nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << calls[0].IgnoredSignals;
+  EXPECT_EQ(ignored & (1ull << (SIGCHLD - 1)), 0u) << calls[0].IgnoredSignals;
   EXPECT_EQ(std::stoull(calls[0].BlockedSignals, nullptr, 16), 0u) << calls[0].BlockedSignals;
   // A session of its own: closing this terminal does not end it.
   EXPECT_EQ(calls[0].Session, calls[0].Pid);
