@@ -19,7 +19,6 @@ using TRKDefinitionArray = std::vector<TRKDefinitionItem>;
 class TRKDefinitionList {
  public:
   TRKDefinitionList() = default;
-  virtual ~TRKDefinitionList();
 
   TRKDefinitionList(const TRKDefinitionList&) = delete;
   TRKDefinitionList& operator=(const TRKDefinitionList&) = delete;
