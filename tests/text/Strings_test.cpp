@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fuzz/WrapTextIndented_fuzz.h"
 #include "platform/Utf.h"
 
 namespace {
@@ -217,10 +218,9 @@ TEST(StringsTest, CaseMappings) {
 
 namespace {
 
-// Any text, width and indent: the routine ends, and no line is longer than M + |I| (the pad and
-// a cut after M characters, or no pad and a cut inside the wider window of a negative indent).
-TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
-  const std::u16string alphabet = u"ab -(\t\r\n_/x.";
+// Any text, width, indent and line break: the wrap_text fuzz target's property.
+TEST(WrapTextIndentedTest, RandomInputHasTheFuzzProperty) {
+  const std::u16string alphabet = u"ab -(\t_/x.\r\n";
   std::uint32_t seed = 777;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -229,19 +229,14 @@ TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;
     const std::uint32_t length = next() % 60;
-    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    // Every other text without line breaks of its own, which the property measures line by line.
+    const std::size_t letters = round % 2 == 0 ? alphabet.size() : alphabet.size() - 2;
+    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % letters];
     const auto maxLen = static_cast<std::int32_t>(next() % 12) - 1;
     const auto indent = static_cast<std::int32_t>(next() % 14) - 1;
-    const std::u16string wrapped = WrapTextIndented(text, maxLen, indent, next() % 2 == 0, u' ', u"|");
-    if (maxLen <= 0 || static_cast<std::int32_t>(text.size()) <= indent) {
-      EXPECT_EQ(wrapped, text);
-      continue;
-    }
-    TStringArray lines;
-    SplitStrToArray(wrapped, lines, u"|");
-    for (const std::u16string& line : lines) {
-      EXPECT_LE(static_cast<std::int64_t>(line.size()), maxLen + std::abs(indent)) << U8(text);
-    }
+    const bool padFirstLine = next() % 2 == 0;
+    CheckWrapTextIndented(text, maxLen, indent, padFirstLine, u' ', u"\r\n");
+    CheckWrapTextIndented(text, maxLen, indent, padFirstLine, u'\t', u"\n");
   }
 }
 
