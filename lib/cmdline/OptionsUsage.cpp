@@ -42,17 +42,28 @@ std::u16string LongText(const TClpOption& option) {
   return text;
 }
 
-// One listed option with its two name texts.
+// One listed option with its name texts.
 struct ListedOption {
-  const TClpOption& Option;
+  const TClpOption* Option;
   std::u16string Short;
   std::u16string Long;
-
-  // Both names as one text: "-s, --long".
-  std::u16string Combined() const {
-    return Short + (!Short.empty() && !Long.empty() ? u", " : u"") + Long;
-  }
+  std::u16string Combined;  // both names as one text: "-s, --long"
 };
+
+ListedOption NamesOf(const TClpOption& option) {
+  ListedOption names{&option, ShortText(option), LongText(option), {}};
+  names.Combined = names.Short;
+  if (!names.Short.empty() && !names.Long.empty()) names.Combined += u", ";
+  names.Combined += names.Long;
+  return names;
+}
+
+// Pads text on the right with blanks to `width`; a longer text stays as it is.
+void PadTo(std::u16string& text, std::int32_t width) {
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+    text.resize(static_cast<std::size_t>(width), u' ');
+  }
+}
 
 }  // namespace
 
@@ -68,9 +79,10 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
   }
 
   std::vector<ListedOption> listed;
+  listed.reserve(Options_.size());
   for (const TClpOption& option : Options_) {
     if (option.Hidden || (!category.empty() && option.Category != category)) continue;
-    listed.push_back(ListedOption{option, ShortText(option), LongText(option)});
+    listed.push_back(NamesOf(option));
   }
   if (listed.empty()) return result;
 
@@ -80,7 +92,7 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
   for (const ListedOption& names : listed) {
     widestShort = std::max(widestShort, Length(names.Short));
     widestLong = std::max(widestLong, Length(names.Long));
-    widestCombined = std::max(widestCombined, Length(names.Combined()));
+    widestCombined = std::max(widestCombined, Length(names.Combined));
   }
 
   const std::int32_t indentLength = Length(indent);
@@ -90,16 +102,18 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
       indentLength + widestShort + widestLong + (LongOptionCount() > 0 ? 2 : 0), maxNamesWidth);
   const std::int32_t oneColumnHelpColumn = std::min(indentLength + widestCombined, maxNamesWidth);
 
+  std::u16string entry;  // one option's line before it is wrapped
   TStringArray extraLines;
   for (const ListedOption& names : listed) {
-    const TClpOption& option = names.Option;
-    std::u16string entry;  // the option's line before it is wrapped
+    const TClpOption& option = *names.Option;
+    entry.clear();
     switch (UsageFormat_) {
       case Plain:
-        result.append(indent).append(names.Combined()).append(gap).append(option.HelpText);
+        result.append(indent).append(names.Combined).append(gap).append(option.HelpText);
         break;
       case OneColumn:
-        entry = PadRight(std::u16string(indent) + names.Combined(), oneColumnHelpColumn, u' ');
+        entry.append(indent).append(names.Combined);
+        PadTo(entry, oneColumnHelpColumn);
         entry.append(gap).append(option.HelpText);
         AppendWrapTextIndented(result, entry, maxLineLength, oneColumnHelpColumn + gapLength, false,
                                u' ', kClpLineBreak);
@@ -109,15 +123,19 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
         if (!names.Short.empty()) {
           entry.append(indent).append(names.Short);
           if (!names.Long.empty()) entry.append(u", ");
-          entry = PadRight(entry, indentLength + widestShort, u' ');
-          if (!names.Long.empty()) entry = PadRight(entry, longColumn, u' ') + names.Long;
+          PadTo(entry, indentLength + widestShort);
+          if (!names.Long.empty()) {
+            PadTo(entry, longColumn);
+            entry.append(names.Long);
+          }
         } else if (!names.Long.empty()) {
           // The long name alone starts in its column, the indent included in the blanks.
-          entry = PadRight(u"", longColumn, u' ') + names.Long;
+          PadTo(entry, longColumn);
+          entry.append(names.Long);
         } else {
           entry.append(indent);
         }
-        entry = PadRight(entry, twoColumnsHelpColumn, u' ');
+        PadTo(entry, twoColumnsHelpColumn);
         entry.append(gap).append(option.HelpText);
         AppendWrapTextIndented(result, entry, maxLineLength, twoColumnsHelpColumn + gapLength,
                                false, u' ', kClpLineBreak);

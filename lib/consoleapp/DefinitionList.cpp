@@ -26,7 +26,6 @@ std::size_t TRKDefinitionList::TextLengthEstimate(std::int32_t emptyLinesBetween
 
 std::u16string TRKDefinitionList::AsText(std::int32_t emptyLinesBetween) const {
   std::u16string result;
-  result.reserve(TextLengthEstimate(emptyLinesBetween));
   AppendText(result, emptyLinesBetween);
   return result;
 }

@@ -187,11 +187,6 @@ void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::
   const std::size_t start = out.size();
   std::u16string_view rest = text;
 
-  // Room for the text with the pad and the line break of an estimated number of lines.
-  const std::int64_t window = std::max<std::int64_t>(m - i, 1);
-  const std::size_t lines = text.size() / static_cast<std::size_t>(std::min(window, m)) + 2;
-  out.reserve(start + text.size() + lines * (padLength + lineBreak.size()));
-
   auto cutAt = [&rest, m](std::int64_t width) {
     const std::size_t brk = FindBreak(rest, width);
     const std::size_t cut = brk > 0 ? brk : static_cast<std::size_t>(m);

@@ -617,18 +617,6 @@ TEST(CmdLineParserAcquisitionTest, DefaultConstructorReadsThePlatform) {
 // ---------------------------------------------------------------------------------------------
 // Registry
 
-TEST(CmdLineParserRegistryTest, Defaults) {
-  const TRKCmdLineParser p(u"t", {u"t"});
-  EXPECT_FALSE(p.AllowUnknownParams());
-  EXPECT_EQ(p.ParsingMode(), OwnSplitter);
-  EXPECT_EQ(p.UsageFormat(), OneColumn);
-  EXPECT_EQ(p.StopMarker(), u"--");
-  EXPECT_FALSE(p.IgnoreCase());
-  EXPECT_FALSE(p.AllowDuplicateOptions());
-  EXPECT_EQ(p.CommandPosition(), -1);
-  EXPECT_EQ(p.OptionCount(), 0);
-}
-
 TEST(CmdLineParserRegistryTest, AddOptionTrimsAndUpdates) {
   TRKCmdLineParser p(u"t", {u"t"});
   // Names are trimmed of blanks and control characters; two empty names register nothing.

@@ -131,6 +131,34 @@ TEST(StringsTest, TrimRemovesCodesUpTo32Only) {
   EXPECT_FALSE(IsTrimmedEmpty(u" . "));
 }
 
+// The in-place trims work on the part from `from` on and leave what stands before it alone, even
+// when that part is all blanks.
+TEST(StringsTest, InPlaceTrimsKeepWhatComesBefore) {
+  struct Case {
+    std::u16string Text;
+    std::size_t From;
+    std::u16string Right;  // after TrimRightInPlace
+    std::u16string Both;   // after TrimInPlace
+  };
+  const Case cases[] = {
+      {u"ab \r\n", 0, u"ab", u"ab"},
+      {u"  ab  ", 0, u"  ab", u"ab"},
+      {u"x  \t ab \r\n", 1, u"x  \t ab", u"xab"},
+      {u"x   ", 1, u"x", u"x"},
+      {u"x   ", 2, u"x ", u"x "},
+      {u"x ", 5, u"x ", u"x "},
+      {u"", 0, u"", u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string right = c.Text;
+    TrimRightInPlace(right, c.From);
+    EXPECT_EQ(U8(right), U8(c.Right)) << U8(c.Text) << " from " << c.From;
+    std::u16string both = c.Text;
+    TrimInPlace(both, c.From);
+    EXPECT_EQ(U8(both), U8(c.Both)) << U8(c.Text) << " from " << c.From;
+  }
+}
+
 TEST(StringsTest, StrInArray) {
   const TStringArray names = {u"Hide", u"NORMAL", u"\u00c9"};
   EXPECT_TRUE(StrInArray(u"Normal", names, true));
