@@ -224,24 +224,25 @@ void TRKCmdLineParser::AddOption(std::u16string_view shortName, std::u16string_v
   }
 }
 
+TClpOption& TRKCmdLineParser::StoreOneName(std::u16string_view name, TClpNameKind kind) {
+  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
+  const bool existed = index >= 0;
+  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
+  (kind == nkShort ? option.ShortName : option.LongName).assign(name);
+  const TClpNameKind other = kind == nkShort ? nkLong : nkShort;
+  option.NameKind =
+      existed && (option.NameKind == nkBoth || option.NameKind == other) ? nkBoth : kind;
+  return option;
+}
+
 void TRKCmdLineParser::AddShortOption(std::u16string_view name,
                                       TClpValueRequirement valueRequirement,
                                       std::uint8_t extraFlag, bool hidden,
                                       std::u16string_view helpText,
                                       std::u16string_view valuePlaceholder,
                                       std::u16string_view category) {
-  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
-  const bool existed = index >= 0;
-  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
-
-  option.ShortName.assign(name);
-  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
-                  category);
-  if (!existed) {
-    option.NameKind = nkShort;
-  } else {
-    option.NameKind = (option.NameKind == nkBoth || option.NameKind == nkLong) ? nkBoth : nkShort;
-  }
+  StoreAttributes(StoreOneName(name, nkShort), valueRequirement, extraFlag, hidden, helpText,
+                  valuePlaceholder, category);
 }
 
 void TRKCmdLineParser::AddLongOption(std::u16string_view name,
@@ -250,18 +251,8 @@ void TRKCmdLineParser::AddLongOption(std::u16string_view name,
                                      std::u16string_view helpText,
                                      std::u16string_view valuePlaceholder,
                                      std::u16string_view category) {
-  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
-  const bool existed = index >= 0;
-  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
-
-  option.LongName.assign(name);
-  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
-                  category);
-  if (!existed) {
-    option.NameKind = nkLong;
-  } else {
-    option.NameKind = (option.NameKind == nkBoth || option.NameKind == nkShort) ? nkBoth : nkLong;
-  }
+  StoreAttributes(StoreOneName(name, nkLong), valueRequirement, extraFlag, hidden, helpText,
+                  valuePlaceholder, category);
 }
 
 void TRKCmdLineParser::AddCommand(const TClpCommand& command) { Commands_.push_back(command); }

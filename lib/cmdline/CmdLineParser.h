@@ -307,6 +307,9 @@ class TRKCmdLineParser {
  private:
   bool SameName(std::u16string_view a, std::u16string_view b) const;
   TClpOption& AppendFreshOption();
+  // For AddShortOption (kind nkShort) and AddLongOption (nkLong): the record found for `name` by
+  // FindOption, or a fresh one, with `name` stored as its short or long name and NameKind set.
+  TClpOption& StoreOneName(std::u16string_view name, TClpNameKind kind);
   void BuildFromStartupData();
 
   // The platform's argument list, read on first need: only SystemArgs uses it, and on Windows
