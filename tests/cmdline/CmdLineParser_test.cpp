@@ -492,6 +492,14 @@ TEST(CmdLineParserQueryTest, NoErrors) {
   EXPECT_EQ(p.ErrorsStr(), u"");
 }
 
+// The position shown counts from 1, also for the largest position a record can hold.
+TEST(CmdLineParserQueryTest, ErrorsStrPositionsAtTheEdges) {
+  TRKCmdLineParser p = ParserFor(u"");
+  p.AddError(u"a", u"m", 2147483647);
+  p.AddError(u"b", u"m", -1);
+  EXPECT_EQ(S(p.ErrorsStr()), "a - m  (Position: 2147483648)\r\nb - m  (Position: 0)");
+}
+
 TEST(CmdLineParserQueryTest, ExistsBelongsToTheOption) {
   TRKCmdLineParser p = ParserFor(u"-V --help");
   RegisterLauncherOptions(p);

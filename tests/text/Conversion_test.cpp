@@ -33,6 +33,8 @@ TEST(ConversionTest, IntegersToText) {
   EXPECT_EQ(ToUtf8(Int32ToStr(-42)), "-42");
   EXPECT_EQ(ToUtf8(Int32ToStr(0)), "0");
   EXPECT_EQ(ToUtf8(Int32ToStr(std::numeric_limits<std::int32_t>::min())), "-2147483648");
+  EXPECT_EQ(ToUtf8(Int64ToStr(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
+  EXPECT_EQ(ToUtf8(Int64ToStr(std::int64_t{2147483647} + 1)), "2147483648");
   EXPECT_EQ(ToUtf8(UInt32ToStr(4294967295u)), "4294967295");
   EXPECT_EQ(ToUtf8(UInt64ToStr(kMaxU64)), "18446744073709551615");
 }
