@@ -10,6 +10,7 @@
 
 #include "fuzz/CmdLineParser_fuzz.h"
 #include "fuzz/LauncherOptions.h"
+#include "fuzz/OptionsUsage_fuzz.h"
 #include "lib/text/Console.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
@@ -886,27 +887,22 @@ TEST(CmdLineParserUsageTest, WidthEqualToLineLengthFallsBackTo90And30) {
   EXPECT_EQ(lines[1].find_first_not_of(u' '), 6u);
 }
 
-// Odd widths (zero, negative, narrower than the names) lay out without fault in every format.
+// Odd widths (zero, negative, narrower than the names) lay out without fault in every format:
+// the options-usage fuzz target's property, with the launcher's options.
 TEST(CmdLineParserUsageTest, OddWidths) {
   TRKCmdLineParser p(u"t", {u"t"});
   RegisterLauncherOptions(p);
-  for (TClpUsageFormat format : {Plain, OneColumn, TwoColumns}) {
-    p.SetUsageFormat(format);
-    for (std::int32_t lineLength : {-5, 0, 1, 5, 30, 110}) {
-      for (std::int32_t namesWidth : {-5, 0, 1, 30}) {
-        const std::u16string text = p.OptionsUsageStr(u"  ", u"", lineLength, u"  ", namesWidth);
-        ASSERT_FALSE(text.empty());
-        EXPECT_GT(text.back(), u' ') << lineLength << " " << namesWidth;
-        // Narrow lines break even inside the names; no character other than white space is lost.
-        std::u16string dense;
-        for (char16_t c : text) {
-          if (c > u' ') dense.push_back(c);
-        }
-        EXPECT_NE(dense.find(u"-hwnd,--window-handle=INTAhandle"), std::u16string::npos)
-            << lineLength << " " << namesWidth;
+  for (std::int32_t lineLength : {-5, 0, 1, 5, 30, 110}) {
+    for (std::int32_t namesWidth : {-5, 0, 1, 30}) {
+      for (const char16_t* category : {u"", u"main", u"info"}) {
+        CheckOptionsUsage(p, u"  ", category, lineLength, u"  ", namesWidth);
       }
     }
   }
+  // Narrow lines break even inside the names; the names and the help text stay whole.
+  p.SetUsageFormat(TwoColumns);
+  const std::u16string narrow = p.OptionsUsageStr(u"  ", u"", 5, u"  ", 1);
+  EXPECT_NE(WithoutTrimChars(narrow).find(u"-hwnd,--window-handle=INTAhandle"), std::u16string::npos);
 }
 
 TEST(CmdLineParserUsageTest, ExtraInfoLines) {
