@@ -17,6 +17,13 @@ namespace {
 
 std::int32_t ToInt32(std::size_t n) { return static_cast<std::int32_t>(n); }
 
+// The 0-based index of the first element of the list for which `matches` holds, or -1.
+template <typename T, typename Matches>
+std::int32_t IndexOfFirst(const std::vector<T>& list, Matches matches) {
+  const auto found = std::find_if(list.begin(), list.end(), matches);
+  return found == list.end() ? -1 : ToInt32(static_cast<std::size_t>(found - list.begin()));
+}
+
 // The element at a 0-based index, or a default element for an index outside the list. Callers
 // must pass a valid index; debug builds stop on a bad one so that the fault is seen where it is
 // made, release builds never read outside the list.
@@ -273,18 +280,12 @@ bool TRKCmdLineParser::SameName(std::u16string_view a, std::u16string_view b) co
 
 std::int32_t TRKCmdLineParser::FindShortOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  for (std::size_t i = 0; i < Options_.size(); ++i) {
-    if (SameName(Options_[i].ShortName, name)) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(Options_, [&](const TClpOption& o) { return SameName(o.ShortName, name); });
 }
 
 std::int32_t TRKCmdLineParser::FindLongOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  for (std::size_t i = 0; i < Options_.size(); ++i) {
-    if (SameName(Options_[i].LongName, name)) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(Options_, [&](const TClpOption& o) { return SameName(o.LongName, name); });
 }
 
 std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
@@ -293,12 +294,9 @@ std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
 }
 
 std::int32_t TRKCmdLineParser::FindCommand(std::u16string_view name) const {
-  for (std::size_t i = 0; i < Commands_.size(); ++i) {
-    if (SameName(Commands_[i].ShortName, name) || SameName(Commands_[i].LongName, name)) {
-      return ToInt32(i);
-    }
-  }
-  return -1;
+  return IndexOfFirst(Commands_, [&](const TClpCommand& c) {
+    return SameName(c.ShortName, name) || SameName(c.LongName, name);
+  });
 }
 
 bool TRKCmdLineParser::IsCommandRegistered(std::u16string_view name) const {
@@ -306,10 +304,8 @@ bool TRKCmdLineParser::IsCommandRegistered(std::u16string_view name) const {
 }
 
 std::int32_t TRKCmdLineParser::FindStickedParam(std::int32_t position) const {
-  for (std::size_t i = 0; i < StickedParams_.size(); ++i) {
-    if (StickedParams_[i].Position == position) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(StickedParams_,
+                      [position](const TClpStickedParam& p) { return p.Position == position; });
 }
 
 bool TRKCmdLineParser::IsStickedParamPosition(std::int32_t position) const {
@@ -317,10 +313,8 @@ bool TRKCmdLineParser::IsStickedParamPosition(std::int32_t position) const {
 }
 
 std::int32_t TRKCmdLineParser::FindOptionExtraInfo(std::u16string_view name) const {
-  for (std::size_t i = 0; i < OptionExtraInfos_.size(); ++i) {
-    if (OptionExtraInfos_[i].OptionName == name) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(OptionExtraInfos_,
+                      [name](const TClpOptionExtraInfo& info) { return info.OptionName == name; });
 }
 
 bool TRKCmdLineParser::GetOptionExtraInfo(std::u16string_view name,
