@@ -17,11 +17,18 @@ namespace {
 
 std::int32_t ToInt32(std::size_t n) { return static_cast<std::int32_t>(n); }
 
+// Names compare character for character, or with a-z and A-Z taken as equal under IgnoreCase.
+bool SameName(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  return ignoreCase ? EqualIgnoringAsciiCase(a, b) : a == b;
+}
+
 // The 0-based index of the first element of the list for which `matches` holds, or -1.
 template <typename T, typename Matches>
 std::int32_t IndexOfFirst(const std::vector<T>& list, Matches matches) {
-  const auto found = std::find_if(list.begin(), list.end(), matches);
-  return found == list.end() ? -1 : ToInt32(static_cast<std::size_t>(found - list.begin()));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (matches(list[i])) return ToInt32(i);
+  }
+  return -1;
 }
 
 // The element at a 0-based index, or a default element for an index outside the list. Callers
@@ -274,18 +281,16 @@ void TRKCmdLineParser::AddOptionExtraInfo(const TClpOptionExtraInfo& extraInfo) 
 
 // --- Lookups -----------------------------------------------------------------------------------
 
-bool TRKCmdLineParser::SameName(std::u16string_view a, std::u16string_view b) const {
-  return IgnoreCase_ ? EqualIgnoringAsciiCase(a, b) : a == b;
-}
-
 std::int32_t TRKCmdLineParser::FindShortOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  return IndexOfFirst(Options_, [&](const TClpOption& o) { return SameName(o.ShortName, name); });
+  return IndexOfFirst(Options_,
+                      [&](const TClpOption& o) { return SameName(o.ShortName, name, IgnoreCase_); });
 }
 
 std::int32_t TRKCmdLineParser::FindLongOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  return IndexOfFirst(Options_, [&](const TClpOption& o) { return SameName(o.LongName, name); });
+  return IndexOfFirst(Options_,
+                      [&](const TClpOption& o) { return SameName(o.LongName, name, IgnoreCase_); });
 }
 
 std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
@@ -295,7 +300,7 @@ std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
 
 std::int32_t TRKCmdLineParser::FindCommand(std::u16string_view name) const {
   return IndexOfFirst(Commands_, [&](const TClpCommand& c) {
-    return SameName(c.ShortName, name) || SameName(c.LongName, name);
+    return SameName(c.ShortName, name, IgnoreCase_) || SameName(c.LongName, name, IgnoreCase_);
   });
 }
 

@@ -305,7 +305,6 @@ class TRKCmdLineParser {
                                  std::int32_t maxNamesWidth) const;
 
  private:
-  bool SameName(std::u16string_view a, std::u16string_view b) const;
   TClpOption& AppendFreshOption();
   // For AddShortOption (kind nkShort) and AddLongOption (nkLong): the record found for `name` by
   // FindOption, or a fresh one, with `name` stored as its short or long name and NameKind set.
