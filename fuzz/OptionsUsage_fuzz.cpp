@@ -1,15 +1,10 @@
-// OptionsUsageStr over fuzzed option registries.
+// OptionsUsageStr over fuzzed option registries; the properties are in OptionsUsage_fuzz.h.
 //
 // Input: a flag byte (bit 0: register the launcher's options first), a byte for the maximum
 // line length and one for the maximum names width (each minus 8), then the text, cut into
 // fields at U+0000: the indent (its length, in blanks), the gap, the category asked for, then six fields per option:
 // attributes (first unit: bits 0-1 value requirement, bit 2 hidden, bits 3-4 which registration
 // call), short name, long name, placeholder, help text, category.
-//
-// Properties, for the category asked for and for every category:
-// - the padded and wrapped layouts (OneColumn, TwoColumns) hold exactly the characters of the
-//   unpadded, unwrapped one (Plain), in the same order, apart from characters of code 0 to 32;
-// - the result never ends with a line break or a blank.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +13,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LauncherOptions.h"
+#include "fuzz/OptionsUsage_fuzz.h"
 #include "lib/cmdline/CmdLineParser.h"
 
 namespace {
@@ -84,23 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Register(parser, fields, at);
   }
 
-  for (int pass = 0; pass < (category.empty() ? 1 : 2); ++pass) {
-    const std::u16string asked = pass == 0 ? category : std::u16string();
-    auto usage = [&](TClpUsageFormat format) {
-      parser.SetUsageFormat(format);
-      return parser.OptionsUsageStr(indent, asked, maxLineLength, gap, maxNamesWidth);
-    };
-    const std::u16string plain = usage(Plain);
-    const std::u16string expected = WithoutTrimChars(plain);
-    for (const TClpUsageFormat format : {OneColumn, TwoColumns}) {
-      const std::u16string laidOut = usage(format);
-      FUZZ_CHECK(WithoutTrimChars(laidOut) == expected,
-                 "format " + std::to_string(format) + ", line length " + std::to_string(maxLineLength) +
-                     ", names width " + std::to_string(maxNamesWidth) + ", category " + Show(asked) +
-                     ":\n" + Show(laidOut) + "\nunwrapped:\n" + Show(plain));
-      FUZZ_CHECK(laidOut.empty() || laidOut.back() > u' ', "usage text ends with a blank: " + Show(laidOut));
-    }
-    FUZZ_CHECK(plain.empty() || plain.back() > u' ', "usage text ends with a blank: " + Show(plain));
-  }
+  CheckOptionsUsage(parser, indent, category, maxLineLength, gap, maxNamesWidth);
   return 0;
 }

@@ -1,4 +1,5 @@
-// The command-line parser: registry, argument acquisition, Parse, queries and usage text.
+// The command-line parser: registry, argument acquisition, Parse and queries. The options
+// section of a help text is laid out in OptionsUsage.cpp.
 #include "lib/cmdline/CmdLineParser.h"
 
 #include <algorithm>
@@ -7,22 +8,28 @@
 #include <utility>
 
 #include "lib/text/ColorMarkup.h"
+#include "lib/text/Conversion.h"
 #include "lib/text/Strings.h"
+// The start-up data: the raw command line and the argument list.
 #include "platform/Platform.h"
 
 namespace {
 
-constexpr bool IsTrimChar(char16_t c) { return c <= u' '; }
-
-void TrimRightInPlace(std::u16string& text) {
-  std::size_t last = text.size();
-  while (last > 0 && IsTrimChar(text[last - 1])) --last;
-  text.resize(last);
-}
-
 std::int32_t ToInt32(std::size_t n) { return static_cast<std::int32_t>(n); }
 
-std::int32_t Length(std::u16string_view text) { return ToInt32(text.size()); }
+// Names compare character for character, or with a-z and A-Z taken as equal under IgnoreCase.
+bool SameName(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  return ignoreCase ? EqualIgnoringAsciiCase(a, b) : a == b;
+}
+
+// The 0-based index of the first element of the list for which `matches` holds, or -1.
+template <typename T, typename Matches>
+std::int32_t IndexOfFirst(const std::vector<T>& list, Matches matches) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (matches(list[i])) return ToInt32(i);
+  }
+  return -1;
+}
 
 // The element at a 0-based index, or a default element for an index outside the list. Callers
 // must pass a valid index; debug builds stop on a bad one so that the fault is seen where it is
@@ -33,20 +40,6 @@ T ElementAt(const std::vector<T>& list, std::int32_t index) {
   assert(valid && "TRKCmdLineParser: index out of range");
   if (!valid) return T{};
   return list[static_cast<std::size_t>(index)];
-}
-
-std::u16string DecimalText(std::int64_t value) {
-  std::u16string digits;
-  const bool negative = value < 0;
-  // Work on the negative side so that the smallest value needs no special case.
-  std::int64_t v = negative ? value : -value;
-  do {
-    digits.push_back(static_cast<char16_t>(u'0' - v % 10));
-    v /= 10;
-  } while (v != 0);
-  if (negative) digits.push_back(u'-');
-  std::reverse(digits.begin(), digits.end());
-  return digits;
 }
 
 bool IsOptionType(TClpParamType type) {
@@ -135,8 +128,10 @@ TRKCmdLineParser::TRKCmdLineParser() : RawCommandLine_(platform::RawCommandLine(
   BuildFromStartupData();
 }
 
-TRKCmdLineParser::TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList)
-    : RawCommandLine_(std::move(rawCommandLine)),
+TRKCmdLineParser::TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList,
+                                   std::u16string_view shortOptionPrefixes)
+    : ShortOptionPrefixes_(shortOptionPrefixes),
+      RawCommandLine_(std::move(rawCommandLine)),
       ArgumentList_(std::move(argumentList)),
       ArgumentListRead_(true) {
   BuildFromStartupData();
@@ -149,8 +144,6 @@ const TArgv& TRKCmdLineParser::StartupArgumentList() const {
   }
   return ArgumentList_;
 }
-
-TRKCmdLineParser::~TRKCmdLineParser() = default;
 
 void TRKCmdLineParser::BuildFromStartupData() {
   CommandLine_ = GetCommandLineStr();
@@ -245,24 +238,25 @@ void TRKCmdLineParser::AddOption(std::u16string_view shortName, std::u16string_v
   }
 }
 
+TClpOption& TRKCmdLineParser::StoreOneName(std::u16string_view name, TClpNameKind kind) {
+  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
+  const bool existed = index >= 0;
+  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
+  (kind == nkShort ? option.ShortName : option.LongName).assign(name);
+  const TClpNameKind other = kind == nkShort ? nkLong : nkShort;
+  option.NameKind =
+      existed && (option.NameKind == nkBoth || option.NameKind == other) ? nkBoth : kind;
+  return option;
+}
+
 void TRKCmdLineParser::AddShortOption(std::u16string_view name,
                                       TClpValueRequirement valueRequirement,
                                       std::uint8_t extraFlag, bool hidden,
                                       std::u16string_view helpText,
                                       std::u16string_view valuePlaceholder,
                                       std::u16string_view category) {
-  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
-  const bool existed = index >= 0;
-  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
-
-  option.ShortName.assign(name);
-  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
-                  category);
-  if (!existed) {
-    option.NameKind = nkShort;
-  } else {
-    option.NameKind = (option.NameKind == nkBoth || option.NameKind == nkLong) ? nkBoth : nkShort;
-  }
+  StoreAttributes(StoreOneName(name, nkShort), valueRequirement, extraFlag, hidden, helpText,
+                  valuePlaceholder, category);
 }
 
 void TRKCmdLineParser::AddLongOption(std::u16string_view name,
@@ -271,18 +265,8 @@ void TRKCmdLineParser::AddLongOption(std::u16string_view name,
                                      std::u16string_view helpText,
                                      std::u16string_view valuePlaceholder,
                                      std::u16string_view category) {
-  const std::int32_t index = AllowDuplicateOptions_ ? -1 : FindOption(name);
-  const bool existed = index >= 0;
-  TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
-
-  option.LongName.assign(name);
-  StoreAttributes(option, valueRequirement, extraFlag, hidden, helpText, valuePlaceholder,
-                  category);
-  if (!existed) {
-    option.NameKind = nkLong;
-  } else {
-    option.NameKind = (option.NameKind == nkBoth || option.NameKind == nkShort) ? nkBoth : nkLong;
-  }
+  StoreAttributes(StoreOneName(name, nkLong), valueRequirement, extraFlag, hidden, helpText,
+                  valuePlaceholder, category);
 }
 
 void TRKCmdLineParser::AddCommand(const TClpCommand& command) { Commands_.push_back(command); }
@@ -297,24 +281,16 @@ void TRKCmdLineParser::AddOptionExtraInfo(const TClpOptionExtraInfo& extraInfo) 
 
 // --- Lookups -----------------------------------------------------------------------------------
 
-bool TRKCmdLineParser::SameName(std::u16string_view a, std::u16string_view b) const {
-  return IgnoreCase_ ? EqualIgnoringAsciiCase(a, b) : a == b;
-}
-
 std::int32_t TRKCmdLineParser::FindShortOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  for (std::size_t i = 0; i < Options_.size(); ++i) {
-    if (SameName(Options_[i].ShortName, name)) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(Options_,
+                      [&](const TClpOption& o) { return SameName(o.ShortName, name, IgnoreCase_); });
 }
 
 std::int32_t TRKCmdLineParser::FindLongOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  for (std::size_t i = 0; i < Options_.size(); ++i) {
-    if (SameName(Options_[i].LongName, name)) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(Options_,
+                      [&](const TClpOption& o) { return SameName(o.LongName, name, IgnoreCase_); });
 }
 
 std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
@@ -323,12 +299,9 @@ std::int32_t TRKCmdLineParser::FindOption(std::u16string_view name) const {
 }
 
 std::int32_t TRKCmdLineParser::FindCommand(std::u16string_view name) const {
-  for (std::size_t i = 0; i < Commands_.size(); ++i) {
-    if (SameName(Commands_[i].ShortName, name) || SameName(Commands_[i].LongName, name)) {
-      return ToInt32(i);
-    }
-  }
-  return -1;
+  return IndexOfFirst(Commands_, [&](const TClpCommand& c) {
+    return SameName(c.ShortName, name, IgnoreCase_) || SameName(c.LongName, name, IgnoreCase_);
+  });
 }
 
 bool TRKCmdLineParser::IsCommandRegistered(std::u16string_view name) const {
@@ -336,10 +309,8 @@ bool TRKCmdLineParser::IsCommandRegistered(std::u16string_view name) const {
 }
 
 std::int32_t TRKCmdLineParser::FindStickedParam(std::int32_t position) const {
-  for (std::size_t i = 0; i < StickedParams_.size(); ++i) {
-    if (StickedParams_[i].Position == position) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(StickedParams_,
+                      [position](const TClpStickedParam& p) { return p.Position == position; });
 }
 
 bool TRKCmdLineParser::IsStickedParamPosition(std::int32_t position) const {
@@ -347,10 +318,8 @@ bool TRKCmdLineParser::IsStickedParamPosition(std::int32_t position) const {
 }
 
 std::int32_t TRKCmdLineParser::FindOptionExtraInfo(std::u16string_view name) const {
-  for (std::size_t i = 0; i < OptionExtraInfos_.size(); ++i) {
-    if (OptionExtraInfos_[i].OptionName == name) return ToInt32(i);
-  }
-  return -1;
+  return IndexOfFirst(OptionExtraInfos_,
+                      [name](const TClpOptionExtraInfo& info) { return info.OptionName == name; });
 }
 
 bool TRKCmdLineParser::GetOptionExtraInfo(std::u16string_view name,
@@ -523,7 +492,7 @@ void TRKCmdLineParser::Parse() {
         StickedParams_[static_cast<std::size_t>(sticked)].Value = entry.Param;
       } else {
         AddError(entry.Param,
-                 u"Sticked parameter not registered at position " + DecimalText(position), index);
+                 u"Sticked parameter not registered at position " + Int32ToStr(position), index);
       }
       continue;
     }
@@ -605,7 +574,7 @@ std::u16string TRKCmdLineParser::ErrorsStr() const {
     result.append(u" - ");
     result.append(error.Message);
     result.append(u"  (Position: ");
-    result.append(DecimalText(static_cast<std::int64_t>(error.Position) + 1));
+    result.append(Int64ToStr(static_cast<std::int64_t>(error.Position) + 1));
     result.append(u")");
     result.append(kClpLineBreak);
   }
@@ -632,195 +601,4 @@ std::u16string TRKCmdLineParser::GetOptionValue(std::u16string_view name,
   const std::int32_t index = FindOption(name);
   if (index < 0) return std::u16string(defaultValue);
   return UnquoteStr(Options_[static_cast<std::size_t>(index)].Value, kClpQuote);
-}
-
-// --- Usage text --------------------------------------------------------------------------------
-
-namespace {
-
-std::u16string_view PlaceholderOf(const TClpOption& option) {
-  return option.ValuePlaceholder.empty() ? kClpDefaultValuePlaceholder
-                                         : std::u16string_view(option.ValuePlaceholder);
-}
-
-// The names column of one option: "-s" (with " VALUE" or " [VALUE]" when it has no long name)
-// and "--long" (with "=VALUE" or "=[VALUE]"); each empty when the option lacks that name.
-std::size_t ValueSuffixLength(const TClpOption& option) {
-  if (option.ValueRequirement == vrRequired) return 1 + PlaceholderOf(option).size();
-  if (option.ValueRequirement == vrOptional) return 3 + PlaceholderOf(option).size();
-  return 0;
-}
-
-std::size_t ShortTextLength(const TClpOption& option) {
-  if (option.ShortName.empty()) return 0;
-  const std::size_t suffix = option.LongName.empty() ? ValueSuffixLength(option) : 0;
-  return 1 + option.ShortName.size() + suffix;
-}
-
-void AppendShortText(std::u16string& out, const TClpOption& option) {
-  if (option.ShortName.empty()) return;
-  out.append(u"-").append(option.ShortName);
-  if (!option.LongName.empty()) return;
-  if (option.ValueRequirement == vrRequired) {
-    out.append(u" ").append(PlaceholderOf(option));
-  } else if (option.ValueRequirement == vrOptional) {
-    out.append(u" [").append(PlaceholderOf(option)).append(u"]");
-  }
-}
-
-std::size_t LongTextLength(const TClpOption& option) {
-  if (option.LongName.empty()) return 0;
-  return kClpLongOptionPrefix.size() + option.LongName.size() + ValueSuffixLength(option);
-}
-
-void AppendLongText(std::u16string& out, const TClpOption& option) {
-  if (option.LongName.empty()) return;
-  out.append(kClpLongOptionPrefix).append(option.LongName);
-  if (option.ValueRequirement == vrRequired) {
-    out.append(u"=").append(PlaceholderOf(option));
-  } else if (option.ValueRequirement == vrOptional) {
-    out.append(u"=[").append(PlaceholderOf(option)).append(u"]");
-  }
-}
-
-// Both names as one text: "-s, --long".
-std::size_t CombinedTextLength(const TClpOption& option) {
-  const std::size_t shortLength = ShortTextLength(option);
-  const std::size_t longLength = LongTextLength(option);
-  return shortLength + longLength + (shortLength > 0 && longLength > 0 ? 2 : 0);
-}
-
-void AppendCombinedText(std::u16string& out, const TClpOption& option) {
-  AppendShortText(out, option);
-  if (!option.ShortName.empty() && !option.LongName.empty()) out.append(u", ");
-  AppendLongText(out, option);
-}
-
-void PadRightInPlace(std::u16string& text, std::int32_t width) {
-  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
-    text.append(static_cast<std::size_t>(width) - text.size(), u' ');
-  }
-}
-
-}  // namespace
-
-std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
-                                                 std::u16string_view category,
-                                                 std::int32_t maxLineLength,
-                                                 std::u16string_view gap,
-                                                 std::int32_t maxNamesWidth) const {
-  std::u16string result;
-  if (Options_.empty()) return result;
-  if (maxNamesWidth >= maxLineLength) {
-    maxLineLength = 90;
-    maxNamesWidth = 30;
-  }
-
-  const auto listed = [category](const TClpOption& option) {
-    return !option.Hidden && (category.empty() || option.Category == category);
-  };
-
-  std::int32_t widestShort = 0;
-  std::int32_t widestLong = 0;
-  std::int32_t widestCombined = 0;
-  bool any = false;
-  for (const TClpOption& option : Options_) {
-    if (!listed(option)) continue;
-    any = true;
-    widestShort = std::max(widestShort, ToInt32(ShortTextLength(option)));
-    widestLong = std::max(widestLong, ToInt32(LongTextLength(option)));
-    widestCombined = std::max(widestCombined, ToInt32(CombinedTextLength(option)));
-  }
-  if (!any) return result;
-
-  const std::int32_t indentLength = Length(indent);
-  const std::int32_t gapLength = Length(gap);
-  const std::int32_t longColumn = indentLength + widestShort + (ShortOptionCount() > 0 ? 2 : 0);
-  const std::int32_t twoColumnsHelpColumn = std::min(
-      indentLength + widestShort + widestLong + (LongOptionCount() > 0 ? 2 : 0), maxNamesWidth);
-  const std::int32_t oneColumnHelpColumn = std::min(indentLength + widestCombined, maxNamesWidth);
-
-  // Room for every entry: its names column, its help text, and the indent and line break of
-  // each line the help is wrapped into (a wrapped line fills most of the room beside the
-  // column, as a break falls at the last blank that fits).
-  const std::size_t column = static_cast<std::size_t>(std::max(
-      UsageFormat_ == OneColumn ? oneColumnHelpColumn : twoColumnsHelpColumn, 0)) +
-                             static_cast<std::size_t>(gapLength);
-  const std::size_t room = static_cast<std::size_t>(std::max<std::int32_t>(
-      (maxLineLength - static_cast<std::int32_t>(column)) * 3 / 4, 1));
-  std::size_t estimate = 0;
-  for (const TClpOption& option : Options_) {
-    if (!listed(option)) continue;
-    const std::size_t lines = option.HelpText.size() / room + 1;
-    estimate += column + 8 + option.HelpText.size() +
-                lines * (column + kClpLineBreak.size());
-  }
-  result.reserve(estimate);
-  std::u16string entry;  // one option's line before it is wrapped
-  for (const TClpOption& option : Options_) {
-    if (!listed(option)) continue;
-    entry.clear();
-    switch (UsageFormat_) {
-      case Plain:
-        result.append(indent);
-        AppendCombinedText(result, option);
-        result.append(gap).append(option.HelpText);
-        break;
-      case OneColumn:
-        entry.append(indent);
-        AppendCombinedText(entry, option);
-        PadRightInPlace(entry, oneColumnHelpColumn);
-        entry.append(gap).append(option.HelpText);
-        AppendWrapTextIndented(result, entry, maxLineLength, oneColumnHelpColumn + gapLength, false,
-                               u' ', kClpLineBreak);
-        break;
-      case TwoColumns:
-      default: {
-        const bool hasShort = !option.ShortName.empty();
-        const bool hasLong = !option.LongName.empty();
-        if (hasShort) {
-          entry.append(indent);
-          AppendShortText(entry, option);
-          if (hasLong) entry.append(u", ");
-          PadRightInPlace(entry, indentLength + widestShort);
-          if (hasLong) {
-            PadRightInPlace(entry, longColumn);
-            AppendLongText(entry, option);
-          }
-        } else if (hasLong) {
-          // The long name alone starts in its column, the indent included in the blanks.
-          entry.assign(static_cast<std::size_t>(std::max(longColumn, 0)), u' ');
-          AppendLongText(entry, option);
-        } else {
-          entry.append(indent);
-        }
-        PadRightInPlace(entry, twoColumnsHelpColumn);
-        entry.append(gap).append(option.HelpText);
-        AppendWrapTextIndented(result, entry, maxLineLength, twoColumnsHelpColumn + gapLength,
-                               false, u' ', kClpLineBreak);
-        break;
-      }
-    }
-
-    // An option is looked up only under the names it has: an empty name is no name.
-    std::int32_t extra = option.ShortName.empty() ? -1 : FindOptionExtraInfo(option.ShortName);
-    if (extra < 0 && !option.LongName.empty()) extra = FindOptionExtraInfo(option.LongName);
-    if (extra >= 0) {
-      const TClpOptionExtraInfo& info = OptionExtraInfos_[static_cast<std::size_t>(extra)];
-      const std::size_t pad = static_cast<std::size_t>(std::max(info.Indent, 0));
-      // The lines as SplitStrToArray cuts them: the empty piece after a final break is dropped.
-      std::u16string_view text = info.Text;
-      while (!text.empty()) {
-        const std::size_t pos = text.find(kClpLineBreak);
-        const std::u16string_view line = text.substr(0, pos);
-        result.append(kClpLineBreak).append(pad, u' ').append(line);
-        if (pos == std::u16string_view::npos) break;
-        text.remove_prefix(pos + kClpLineBreak.size());
-      }
-    }
-
-    result.append(kClpLineBreak);
-  }
-  TrimRightInPlace(result);
-  return result;
 }

@@ -27,19 +27,17 @@ inline constexpr std::u16string_view kClpDefaultStopMarker = u"--";
 inline constexpr std::u16string_view kClpDefaultValuePlaceholder = u"ARG";
 inline constexpr char16_t kClpQuote = u'"';
 
-// The characters that begin a short option. Windows also accepts "/" (as in /?); on POSIX every
-// absolute path begins with "/", so there a leading "/" would turn a file name such as
-// /home/me/a.pdf into an option, and "-" is the only prefix.
+// The characters that begin a short option: a constant of the build. Windows also accepts "/"
+// (as in /?); on POSIX every absolute path begins with "/", so there a leading "/" would turn a
+// file name such as /home/me/a.pdf into an option, and "-" is the only prefix. The parser is
+// built with the set of the system it runs on; tests build it with either set.
+inline constexpr std::u16string_view kWindowsShortOptionPrefixes = u"-/";
+inline constexpr std::u16string_view kPosixShortOptionPrefixes = u"-";
 #ifdef _WIN32
-inline constexpr std::u16string_view kShortOptionPrefixes = u"-/";
+inline constexpr std::u16string_view kShortOptionPrefixes = kWindowsShortOptionPrefixes;
 #else
-inline constexpr std::u16string_view kShortOptionPrefixes = u"-";
+inline constexpr std::u16string_view kShortOptionPrefixes = kPosixShortOptionPrefixes;
 #endif
-
-// True when c is one of kShortOptionPrefixes.
-constexpr bool IsShortOptionPrefix(char16_t c) {
-  return kShortOptionPrefixes.find(c) != std::u16string_view::npos;
-}
 
 // --- Enumerations ------------------------------------------------------------------------------
 enum TClpValueRequirement : std::uint8_t { vrNone, vrRequired, vrOptional };
@@ -150,12 +148,14 @@ class TRKCmdLineParser {
  public:
   // Captures the process's raw command line from the platform layer (platform::RawCommandLine;
   // platform::ArgumentList when the SystemArgs mode first needs it) and builds CommandLine and
-  // RunTimeParams for the default mode, OwnSplitter.
+  // RunTimeParams for the default mode, OwnSplitter. Short options begin with one of
+  // kShortOptionPrefixes.
   TRKCmdLineParser();
   // The same with the start-up data given explicitly: the raw command line (program path first)
-  // and the argument list (program path at index 0, already unquoted).
-  TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList);
-  ~TRKCmdLineParser();
+  // and the argument list (program path at index 0, already unquoted); and the characters that
+  // begin a short option (kWindowsShortOptionPrefixes or kPosixShortOptionPrefixes).
+  TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList,
+                   std::u16string_view shortOptionPrefixes = kShortOptionPrefixes);
 
   TRKCmdLineParser(const TRKCmdLineParser&) = default;
   TRKCmdLineParser& operator=(const TRKCmdLineParser&) = default;
@@ -181,6 +181,12 @@ class TRKCmdLineParser {
   // 1-based argument position of the command; -1: no command.
   std::int32_t CommandPosition() const { return CommandPosition_; }
   void SetCommandPosition(std::int32_t value);
+
+  // The characters that begin a short option, fixed at construction.
+  std::u16string_view ShortOptionPrefixes() const { return ShortOptionPrefixes_; }
+  bool IsShortOptionPrefix(char16_t c) const {
+    return ShortOptionPrefixes_.find(c) != std::u16string::npos;
+  }
 
   const std::u16string& CommandLine() const { return CommandLine_; }
   std::int32_t RunTimeParamCount() const { return RunTimeParamCount_; }
@@ -299,8 +305,10 @@ class TRKCmdLineParser {
                                  std::int32_t maxNamesWidth) const;
 
  private:
-  bool SameName(std::u16string_view a, std::u16string_view b) const;
   TClpOption& AppendFreshOption();
+  // For AddShortOption (kind nkShort) and AddLongOption (nkLong): the record found for `name` by
+  // FindOption, or a fresh one, with `name` stored as its short or long name and NameKind set.
+  TClpOption& StoreOneName(std::u16string_view name, TClpNameKind kind);
   void BuildFromStartupData();
 
   // The platform's argument list, read on first need: only SystemArgs uses it, and on Windows
@@ -308,6 +316,7 @@ class TRKCmdLineParser {
   const TArgv& StartupArgumentList() const;
 
   // The start-up data captured at construction (the argument list on first need).
+  std::u16string ShortOptionPrefixes_{kShortOptionPrefixes};
   std::u16string RawCommandLine_;
   mutable TArgv ArgumentList_;
   mutable bool ArgumentListRead_ = false;

@@ -4,24 +4,15 @@
 #include <utility>
 
 #include "lib/text/ColorMarkup.h"
+#include "lib/text/Conversion.h"
 #include "lib/text/Strings.h"
 
 namespace {
 
-// Appends the decimal digits of value, with a minus sign when negative, left-padded with '0' to
-// at least `width` characters as a whole (so "-5" stays "-5" for a width of 2).
-void AppendDecimal(std::u16string& out, long long value, std::size_t width = 1) {
-  char16_t digits[24];
-  std::size_t n = 0;
-  // The negative side holds the smallest value too.
-  long long v = value < 0 ? value : -value;
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' - v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) digits[n++] = u'-';
-  if (n < width) out.append(width - n, u'0');
-  while (n > 0) out.push_back(digits[--n]);
+// Appends the decimal text of value, left-padded with '0' to at least `width` characters as a
+// whole (so "-5" stays "-5" for a width of 2).
+void AppendDecimal(std::u16string& out, std::int64_t value, std::int32_t width = 1) {
+  out += PadLeft(Int64ToStr(value), width, u'0');
 }
 
 // Calls `line(text, hasMarkup)` for each "\r\n"-separated line of text, as SplitStrToArray cuts

@@ -5,8 +5,6 @@
 
 #include "lib/text/Strings.h"
 
-TRKDefinitionList::~TRKDefinitionList() { Clear(); }
-
 void TRKDefinitionList::AddDefinition(std::u16string term, std::u16string definition) {
   Items.push_back(TRKDefinitionItem{std::move(term), std::move(definition)});
 }
@@ -28,7 +26,6 @@ std::size_t TRKDefinitionList::TextLengthEstimate(std::int32_t emptyLinesBetween
 
 std::u16string TRKDefinitionList::AsText(std::int32_t emptyLinesBetween) const {
   std::u16string result;
-  result.reserve(TextLengthEstimate(emptyLinesBetween));
   AppendText(result, emptyLinesBetween);
   return result;
 }
@@ -44,10 +41,5 @@ void TRKDefinitionList::AppendText(std::u16string& out, std::int32_t emptyLinesB
     for (std::int32_t i = 0; i < emptyLinesBetween; ++i) out += kLineBreak;
   }
   // The list's own text is trimmed at both ends, in place.
-  std::size_t last = out.size();
-  while (last > start && out[last - 1] <= 32) --last;
-  out.resize(last);
-  std::size_t first = start;
-  while (first < out.size() && out[first] <= 32) ++first;
-  out.erase(start, first - start);
+  TrimInPlace(out, start);
 }

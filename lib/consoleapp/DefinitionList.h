@@ -19,7 +19,6 @@ using TRKDefinitionArray = std::vector<TRKDefinitionItem>;
 class TRKDefinitionList {
  public:
   TRKDefinitionList() = default;
-  virtual ~TRKDefinitionList();
 
   TRKDefinitionList(const TRKDefinitionList&) = delete;
   TRKDefinitionList& operator=(const TRKDefinitionList&) = delete;
@@ -41,7 +40,7 @@ class TRKDefinitionList {
   void AppendText(std::u16string& out, std::int32_t emptyLinesBetween) const;
   // A length that AsText's result stays within for ordinary texts (the texts, room for the
   // indents of a few wrapped lines, the line breaks), to reserve room ahead. Not a bound: a text
-  // wrapped into many short lines can exceed it.
+  // wrapped into many short lines can exceed it. AsText does without it.
   std::size_t TextLengthEstimate(std::int32_t emptyLinesBetween) const;
 
   TRKDefinitionArray Items;

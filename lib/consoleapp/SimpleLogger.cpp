@@ -1,7 +1,5 @@
 #include "lib/consoleapp/SimpleLogger.h"
 
-TRKSimpleLogger::~TRKSimpleLogger() { Clear(); }
-
 void TRKSimpleLogger::Clear() {
   Items.clear();
 }

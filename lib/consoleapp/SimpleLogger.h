@@ -32,7 +32,6 @@ using TLogList = std::vector<TLogItem>;
 class TRKSimpleLogger {
  public:
   TRKSimpleLogger() = default;
-  virtual ~TRKSimpleLogger();
 
   TRKSimpleLogger(const TRKSimpleLogger&) = delete;
   TRKSimpleLogger& operator=(const TRKSimpleLogger&) = delete;

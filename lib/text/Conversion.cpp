@@ -81,13 +81,11 @@ std::u16string CannotConvert(std::u16string_view function, std::u16string_view t
   return message;
 }
 
-// Digits beyond this many significant ones cannot change the rounding of a double once a sticky
-// non-zero digit stands for all of them (a double needs at most 767 to decide a tie).
-constexpr std::size_t kMaxSignificantDigits = 780;
-
 // Reads [blanks][sign][digits][sep digits][(e|E)[sign]digits][blanks], where sep is any of the
 // characters in `separators`. The mantissa needs a digit or the separator; the exponent needs a
-// digit. On success `value` is the correctly rounded double (infinite when beyond the range).
+// digit. On success `value` is the correctly rounded double (infinite when beyond the range):
+// the number is handed to std::from_chars in the form it reads, which rounds correctly whatever
+// the number of digits.
 bool ScanFloat(std::u16string_view text, std::u16string_view separators, double& value) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -98,31 +96,31 @@ bool ScanFloat(std::u16string_view text, std::u16string_view separators, double&
     ++i;
   }
 
-  std::string digits;             // significant digits, without leading zeros
-  std::int64_t pointExponent = 0; // the value is 0.<digits> * 10^pointExponent
-  bool sticky = false;            // a non-zero digit was dropped beyond kMaxSignificantDigits
+  std::string number = "0";  // a leading zero, so that «.5» reads as «0.5»
+  // The power of ten of the first significant digit, plus one: tells a value too large for a
+  // double from one too small when from_chars gives neither.
+  std::int64_t scale = 0;
+  bool significant = false;
   bool sawMantissa = false;
-  auto takeDigit = [&](char16_t c, bool fraction) {
+  while (i < n && IsDecimalDigit(text[i])) {
     sawMantissa = true;
-    if (digits.empty() && c == u'0') {
-      if (fraction) --pointExponent;
-      return;
-    }
-    if (!fraction) ++pointExponent;
-    if (digits.size() < kMaxSignificantDigits) {
-      digits += static_cast<char>(c);
-    } else if (c != u'0') {
-      sticky = true;
-    }
-  };
-  while (i < n && IsDecimalDigit(text[i])) takeDigit(text[i++], false);
+    significant = significant || text[i] != u'0';
+    if (significant) ++scale;
+    number += static_cast<char>(text[i++]);
+  }
   if (i < n && separators.find(text[i]) != std::u16string_view::npos) {
     sawMantissa = true;
+    number += '.';
     ++i;
-    while (i < n && IsDecimalDigit(text[i])) takeDigit(text[i++], true);
+    while (i < n && IsDecimalDigit(text[i])) {
+      if (!significant && text[i] == u'0') --scale;
+      significant = significant || text[i] != u'0';
+      number += static_cast<char>(text[i++]);
+    }
   }
   if (!sawMantissa) return false;
 
+  std::int64_t exponent = 0;
   if (i < n && (text[i] == u'e' || text[i] == u'E')) {
     ++i;
     bool negativeExponent = false;
@@ -133,28 +131,27 @@ bool ScanFloat(std::u16string_view text, std::u16string_view separators, double&
     if (i >= n || !IsDecimalDigit(text[i])) return false;
     // Saturates far beyond any exponent that can matter, so a 400-digit exponent cannot overflow.
     constexpr std::int64_t kExponentCap = 1'000'000'000;
-    std::int64_t exponent = 0;
     while (i < n && IsDecimalDigit(text[i])) {
       if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - u'0');
       ++i;
     }
-    pointExponent += negativeExponent ? -exponent : exponent;
+    if (negativeExponent) exponent = -exponent;
   }
   while (i < n && text[i] == u' ') ++i;
   if (i != n) return false;
 
   double magnitude = 0.0;
-  if (digits.empty() || pointExponent < -400) {
+  if (!significant || scale + exponent < -400) {
     magnitude = 0.0;
-  } else if (pointExponent > 400) {
+  } else if (scale + exponent > 400) {
     magnitude = std::numeric_limits<double>::infinity();
   } else {
-    if (sticky) digits += '1';
-    std::string normal = "0." + digits + "e" + std::to_string(pointExponent);
-    const auto res = std::from_chars(normal.data(), normal.data() + normal.size(), magnitude);
+    number += 'e';
+    number += std::to_string(exponent);
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), magnitude);
     if (res.ec == std::errc::result_out_of_range) {
-      magnitude = pointExponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (res.ec != std::errc() || res.ptr != normal.data() + normal.size()) {
+      magnitude = scale + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (res.ec != std::errc() || res.ptr != number.data() + number.size()) {
       return false;
     }
   }
@@ -230,6 +227,7 @@ double TimeUnitFactor(int unit) {
 }  // namespace
 
 std::u16string Int32ToStr(std::int32_t value) { return ToDecimal(value); }
+std::u16string Int64ToStr(std::int64_t value) { return ToDecimal(value); }
 std::u16string UInt32ToStr(std::uint32_t value) { return ToDecimal(value); }
 std::u16string UInt64ToStr(std::uint64_t value) { return ToDecimal(value); }
 
@@ -274,7 +272,7 @@ std::uint64_t StrToUInt64(std::u16string_view text) {
   const std::u16string compact = RemoveSpaces(text);
   if (compact.starts_with(u'$')) return HexToUInt64(compact);
   if (compact.starts_with(u'%')) return BinToUInt64(compact);
-  if (AsciiUpperCase(std::u16string_view(compact).substr(0, 2)) == u"0X") return HexToUInt64(compact);
+  if (EqualIgnoringAsciiCase(std::u16string_view(compact).substr(0, 2), u"0x")) return HexToUInt64(compact);
   std::uint64_t value = 0;
   if (!ReadUnsigned(compact, value)) throw EConversionError(CannotConvert(u"StrToUInt64", text));
   return value;
@@ -282,8 +280,7 @@ std::uint64_t StrToUInt64(std::u16string_view text) {
 
 std::uint64_t HexToUInt64(std::u16string_view text) {
   std::u16string hex(text);
-  const std::u16string folded = AsciiUpperCase(hex);
-  const std::size_t pos = folded.find(u"0X");
+  const std::size_t pos = FindIgnoringAsciiCase(hex, u"0x");
   if (pos != std::u16string::npos) hex.replace(pos, 2, u"$");
   if (!hex.starts_with(u'$')) hex.insert(0, 1, u'$');
   std::uint64_t value = 0;

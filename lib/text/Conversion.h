@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Decimal text, "-" before a negative value; no leading zeros, no grouping.
 std::u16string Int32ToStr(std::int32_t value);
+std::u16string Int64ToStr(std::int64_t value);
 std::u16string UInt32ToStr(std::uint32_t value);
 std::u16string UInt64ToStr(std::uint64_t value);
 

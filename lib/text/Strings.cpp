@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsTrimChar(char16_t c) { return c <= 32; }
-
 // Upper case of every code unit on its own, so that positions in the result are positions in
 // the input. The system mapping is used when it keeps the length (it does for UTF-16 code units
 // on every platform the program runs on); otherwise only ASCII letters are folded.
@@ -104,26 +102,34 @@ std::size_t FindBreak(std::u16string_view rest, std::int64_t window) {
 
 // --- Trimming and case -------------------------------------------------------------------------
 
-std::u16string_view TrimView(std::u16string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && IsTrimChar(text[first])) ++first;
-  while (last > first && IsTrimChar(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
-std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
-
-std::u16string TrimLeft(std::u16string_view text) {
+std::u16string_view TrimLeftView(std::u16string_view text) {
   std::size_t first = 0;
   while (first < text.size() && IsTrimChar(text[first])) ++first;
-  return std::u16string(text.substr(first));
+  return text.substr(first);
 }
 
-std::u16string TrimRight(std::u16string_view text) {
+std::u16string_view TrimRightView(std::u16string_view text) {
   std::size_t last = text.size();
   while (last > 0 && IsTrimChar(text[last - 1])) --last;
-  return std::u16string(text.substr(0, last));
+  return text.substr(0, last);
+}
+
+std::u16string_view TrimView(std::u16string_view text) { return TrimLeftView(TrimRightView(text)); }
+
+std::u16string Trim(std::u16string_view text) { return std::u16string(TrimView(text)); }
+std::u16string TrimLeft(std::u16string_view text) { return std::u16string(TrimLeftView(text)); }
+std::u16string TrimRight(std::u16string_view text) { return std::u16string(TrimRightView(text)); }
+
+void TrimRightInPlace(std::u16string& text, std::size_t from) {
+  if (from >= text.size()) return;
+  text.resize(from + TrimRightView(std::u16string_view(text).substr(from)).size());
+}
+
+void TrimInPlace(std::u16string& text, std::size_t from) {
+  TrimRightInPlace(text, from);
+  if (from >= text.size()) return;
+  const std::u16string_view part = std::u16string_view(text).substr(from);
+  text.erase(from, part.size() - TrimLeftView(part).size());
 }
 
 std::u16string AsciiUpperCase(std::u16string_view text) {
@@ -181,11 +187,6 @@ void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::
   const std::size_t start = out.size();
   std::u16string_view rest = text;
 
-  // Room for the text with the pad and the line break of an estimated number of lines.
-  const std::int64_t window = std::max<std::int64_t>(m - i, 1);
-  const std::size_t lines = text.size() / static_cast<std::size_t>(std::min(window, m)) + 2;
-  out.reserve(start + text.size() + lines * (padLength + lineBreak.size()));
-
   auto cutAt = [&rest, m](std::int64_t width) {
     const std::size_t brk = FindBreak(rest, width);
     const std::size_t cut = brk > 0 ? brk : static_cast<std::size_t>(m);
@@ -205,9 +206,7 @@ void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::
     out.append(lineBreak);
   }
   // The end of the wrapped text is trimmed, not what stood in `out` before it.
-  std::size_t last = out.size();
-  while (last > start && IsTrimChar(out[last - 1])) --last;
-  out.resize(last);
+  TrimRightInPlace(out, start);
 }
 
 std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
@@ -233,9 +232,8 @@ void SplitStrToArray(std::u16string_view text, TStringArray& out, std::u16string
 
 bool StrInArray(std::u16string_view text, const TStringArray& items, bool ignoreCase) {
   if (!ignoreCase) return std::find(items.begin(), items.end(), text) != items.end();
-  const std::u16string upper = AsciiUpperCase(text);
   return std::any_of(items.begin(), items.end(),
-                     [&upper](const std::u16string& item) { return AsciiUpperCase(item) == upper; });
+                     [text](const std::u16string& item) { return EqualIgnoringAsciiCase(item, text); });
 }
 
 char16_t GetDecimalSeparator() { return platform::DecimalSeparator(); }

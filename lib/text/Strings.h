@@ -14,10 +14,18 @@ using TStringArray = std::vector<std::u16string>;
 inline constexpr std::u16string_view kLineBreak = u"\r\n";
 
 // --- Trimming and case -------------------------------------------------------------------------
+// The characters every trim removes: codes 0 to 32.
+constexpr bool IsTrimChar(char16_t c) { return c <= 32; }
+// The trimmed part of text itself, without copying.
+std::u16string_view TrimView(std::u16string_view text);
+std::u16string_view TrimLeftView(std::u16string_view text);
+std::u16string_view TrimRightView(std::u16string_view text);
 std::u16string Trim(std::u16string_view text);
-std::u16string_view TrimView(std::u16string_view text);  // the trimmed part of text itself
 std::u16string TrimLeft(std::u16string_view text);
 std::u16string TrimRight(std::u16string_view text);
+// Trim in place the part of `text` from `from` on; what stands before `from` stays as it is.
+void TrimRightInPlace(std::u16string& text, std::size_t from = 0);
+void TrimInPlace(std::u16string& text, std::size_t from = 0);
 std::u16string AsciiUpperCase(std::u16string_view text);
 std::u16string AsciiLowerCase(std::u16string_view text);
 constexpr char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }

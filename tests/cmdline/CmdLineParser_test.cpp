@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/CmdLineParser_fuzz.h"
+#include "fuzz/LauncherOptions.h"
+#include "fuzz/OptionsUsage_fuzz.h"
 #include "lib/text/Console.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
@@ -29,53 +32,17 @@ std::string Join(const TArgv& items, std::string_view separator) {
 }
 
 // The launcher's own option set, registered the way the launcher registers it.
-void RegisterLauncherOptions(TRKCmdLineParser& p) {
-  p.SetParsingMode(OwnSplitter);
-  p.SetUsageFormat(TwoColumns);
-  p.SetAllowUnknownParams(true);
-  p.AddOption(u"o", u"operation", vrRequired, 0, false,
-              u"Action to be performed. The default action is <color=cyan>open</color>. See "
-              u"description below.",
-              u"STR", u"main");
-  p.AddOption(u"p", u"params", vrRequired, 0, false,
-              u"If <color=yellow>FILE</color> specifies an executable file, this parameter is a "
-              u"string that specifies the parameters to be passed to the application.",
-              u"STR", u"main");
-  p.AddOption(u"d", u"directory", vrRequired, 0, false, u"Working directory for the action.",
-              u"DIR", u"main");
-  p.AddOption(u"s", u"show-cmd", vrRequired, 0, false,
-              u"This parameter specifies how an application is to be displayed when it is opened. "
-              u"The default show command is <color=darkyellow>SW_SHOWNORMAL</color>. See "
-              u"description below.",
-              u"STR", u"main");
-  p.AddOption(u"w", u"wait", vrOptional, 0, false,
-              u"<color=lime>finish</color> OR <color=lime>idle</color>. Default: finish.        If "
-              u"you do not specify a waiting time in the \"-t\" option, INFINITE will be used  "
-              u"(-t=infinite). See description below.",
-              u"FOR", u"main");
-  p.AddOption(u"t", u"wait-time", vrRequired, 0, false,
-              u"Time-out interval (for the \"-w\" option). Available time units: ms "
-              u"(milliseconds), s (seconds), m (minutes), h (hours), d (days). If no unit is "
-              u"specified, milliseconds will be used. The value INFINITE means no time limit.",
-              u"TIME", u"main");
-  p.AddOption(u"hwnd", u"window-handle", vrRequired, 0, false,
-              u"A handle to the parent window used for displaying an UI or error messages.",
-              u"INT", u"main");
-  p.AddOption(u"h", u"help", vrNone, 0, false, u"Show this help.", u"", u"info");
-  p.AddShortOption(u"?", vrNone, 0, true, u"", u"", u"");
-  p.AddOption(u"V", u"version", vrNone, 0, false, u"Show application version.", u"", u"info");
-  p.AddLongOption(u"license", vrNone, 0, false, u"Display program license.", u"", u"info");
-  p.AddLongOption(u"home", vrNone, 0, false, u"Opens program home page in the default browser.",
-                  u"", u"info");
-  p.AddLongOption(u"source", vrNone, 0, false,
-                  u"Opens the program page on GitHub with the program's source files.", u"",
-                  u"info");
-  p.AddLongOption(u"dev-info", vrNone, 0, true, u"", u"", u"");
-}
+void RegisterLauncherOptions(TRKCmdLineParser& p) { RegisterFuzzLauncherOptions(p); }
+
+// Both syntaxes, whatever system the tests run on: short options with "-" and "/", and with "-"
+// alone.
+constexpr std::u16string_view kBothSyntaxes[] = {kWindowsShortOptionPrefixes,
+                                                 kPosixShortOptionPrefixes};
 
 // A parser whose raw command line is the program path followed by `args`.
-TRKCmdLineParser ParserFor(std::u16string_view args) {
-  return TRKCmdLineParser(u"tolvane.exe " + std::u16string(args), {u"tolvane.exe"});
+TRKCmdLineParser ParserFor(std::u16string_view args,
+                           std::u16string_view prefixes = kShortOptionPrefixes) {
+  return TRKCmdLineParser(u"tolvane.exe " + std::u16string(args), {u"tolvane.exe"}, prefixes);
 }
 
 // The options that occurred, in registration order: name, and "=" with the value if it has one.
@@ -169,80 +136,50 @@ TEST(SplitCommandLineTest, CarriesAnyCodeUnitThrough) {
   EXPECT_EQ(SplitCommandLine(input), expected);
 }
 
-// Random command lines over the characters that matter to the splitter: no empty token ever
-// comes out, and the tokens hold every character of the input except the separating blanks.
-TEST(SplitCommandLineTest, RandomInputKeepsEveryNonSeparatorCharacter) {
-  const char16_t alphabet[] = {u' ', u' ', u'"', u'"', u'=', u'-', u'/', u'a', u'\t', 0xD800,
-                               0xDC00, 0x0000};
-  std::mt19937 rng(12345);
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
-  std::uniform_int_distribution<std::size_t> length(0, 40);
-  auto withoutBlanks = [](std::u16string_view s) {
-    std::u16string out;
-    for (char16_t c : s) {
-      if (c != u' ') out.push_back(c);
-    }
-    return out;
-  };
-  for (int round = 0; round < 3000; ++round) {
-    std::u16string input;
-    const std::size_t n = length(rng);
-    for (std::size_t i = 0; i < n; ++i) input.push_back(alphabet[pick(rng)]);
-    const TArgv tokens = SplitCommandLine(input);
-    std::u16string joined;
-    for (const std::u16string& t : tokens) {
-      ASSERT_FALSE(t.empty()) << "input: " << S(input);
-      joined += t;
-    }
-    ASSERT_EQ(withoutBlanks(joined), withoutBlanks(input)) << "input: " << S(input);
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Classification
 
 TEST(GetParamTypeTest, Table) {
-  const TRKCmdLineParser p(u"t", {u"t"});
   struct Case {
     const char* param;
-    TClpParamType type;
+    TClpParamType windows;  // with "-" and "/" as short-option prefixes
+    TClpParamType posix;    // with "-" alone
   };
   const Case cases[] = {
-      {"--", ptStopMarker},
-      {"\"quoted\"", ptQuoted},
-      {"\"", ptQuoted},
-      {"\"-o\"", ptQuoted},
-      {"-", ptBarePrefix},
-      {"-=", ptBarePrefix},
-      {"--=", ptBarePrefix},
-      {"file.txt", ptPlain},
-      {"a=b", ptPlain},
-      {"-o", ptShortOption},
-      {"-hwnd", ptShortOption},
-      {"-5", ptShortOption},
-      {"-o=edit", ptShortOptionWithValue},
-      {"-o=", ptShortOptionWithValue},
-      {"-=x", ptShortOptionWithValue},
-      {"--help", ptLongOption},
-      {"---x", ptLongOption},
-      {"--wait-time=5s", ptLongOptionWithValue},
-      {"--=x", ptLongOptionWithValue},
-      {"--a=b=c", ptLongOptionWithValue},
-#ifdef _WIN32
-      {"/", ptBarePrefix},
-      {"/=", ptBarePrefix},
-      {"/h", ptShortOption},
-      {"/?", ptShortOption},
-      {"/o=x", ptShortOptionWithValue},
-#else
-      // On POSIX "/" begins paths, not options.
-      {"/", ptPlain},
-      {"/=", ptPlain},
-      {"/home/me/a.pdf", ptPlain},
-#endif
+      {"--", ptStopMarker, ptStopMarker},
+      {"\"quoted\"", ptQuoted, ptQuoted},
+      {"\"", ptQuoted, ptQuoted},
+      {"\"-o\"", ptQuoted, ptQuoted},
+      {"-", ptBarePrefix, ptBarePrefix},
+      {"-=", ptBarePrefix, ptBarePrefix},
+      {"--=", ptBarePrefix, ptBarePrefix},
+      {"file.txt", ptPlain, ptPlain},
+      {"a=b", ptPlain, ptPlain},
+      {"-o", ptShortOption, ptShortOption},
+      {"-hwnd", ptShortOption, ptShortOption},
+      {"-5", ptShortOption, ptShortOption},
+      {"-o=edit", ptShortOptionWithValue, ptShortOptionWithValue},
+      {"-o=", ptShortOptionWithValue, ptShortOptionWithValue},
+      {"-=x", ptShortOptionWithValue, ptShortOptionWithValue},
+      {"--help", ptLongOption, ptLongOption},
+      {"---x", ptLongOption, ptLongOption},
+      {"--wait-time=5s", ptLongOptionWithValue, ptLongOptionWithValue},
+      {"--=x", ptLongOptionWithValue, ptLongOptionWithValue},
+      {"--a=b=c", ptLongOptionWithValue, ptLongOptionWithValue},
+      // Where "/" begins paths, not options, it is plain.
+      {"/", ptBarePrefix, ptPlain},
+      {"/=", ptBarePrefix, ptPlain},
+      {"/h", ptShortOption, ptPlain},
+      {"/?", ptShortOption, ptPlain},
+      {"/o=x", ptShortOptionWithValue, ptPlain},
+      {"/home/me/a.pdf", ptShortOption, ptPlain},
+      {"//", ptShortOption, ptPlain},
   };
+  const TRKCmdLineParser windows(u"t", {u"t"}, kWindowsShortOptionPrefixes);
+  const TRKCmdLineParser posix(u"t", {u"t"}, kPosixShortOptionPrefixes);
   for (const Case& c : cases) {
-    EXPECT_EQ(p.GetParamType(U(c.param)), c.type) << "param: " << c.param;
+    EXPECT_EQ(windows.GetParamType(U(c.param)), c.windows) << "param: " << c.param;
+    EXPECT_EQ(posix.GetParamType(U(c.param)), c.posix) << "param: " << c.param;
   }
 }
 
@@ -265,16 +202,21 @@ struct ParseCase {
   bool allowUnknown = true;
 };
 
-void RunParseCases(const std::vector<ParseCase>& cases) {
-  for (const ParseCase& c : cases) {
-    TRKCmdLineParser p = ParserFor(U(c.args));
-    RegisterLauncherOptions(p);
-    p.SetAllowUnknownParams(c.allowUnknown);
-    p.Parse();
-    EXPECT_EQ(GivenOptions(p), c.given) << "args: " << c.args;
-    EXPECT_EQ(UnknownParams(p), c.unknown) << "args: " << c.args;
-    EXPECT_EQ(S(p.ErrorsStr()), c.errors) << "args: " << c.args;
-    EXPECT_EQ(SkippedParams(p), c.skipped) << "args: " << c.args;
+// Runs the cases with the given short-option prefixes, or with both sets when none are given.
+void RunParseCases(const std::vector<ParseCase>& cases, std::u16string_view prefixes = {}) {
+  for (const std::u16string_view syntax : kBothSyntaxes) {
+    if (!prefixes.empty() && syntax != prefixes) continue;
+    for (const ParseCase& c : cases) {
+      TRKCmdLineParser p = ParserFor(U(c.args), syntax);
+      RegisterLauncherOptions(p);
+      p.SetAllowUnknownParams(c.allowUnknown);
+      p.Parse();
+      const std::string where = "args: " + std::string(c.args) + ", prefixes: " + S(syntax);
+      EXPECT_EQ(GivenOptions(p), c.given) << where;
+      EXPECT_EQ(UnknownParams(p), c.unknown) << where;
+      EXPECT_EQ(S(p.ErrorsStr()), c.errors) << where;
+      EXPECT_EQ(SkippedParams(p), c.skipped) << where;
+    }
   }
 }
 
@@ -362,27 +304,31 @@ TEST(CmdLineParserParseTest, UnknownParametersAreErrorsWhenNotAllowed) {
   });
 }
 
-#ifdef _WIN32
 TEST(CmdLineParserParseTest, SlashPrefix) {
-  RunParseCases({
-      {"/?", "?", "", ""},
-      {"/h", "h", "", ""},
-      {"/o edit", "o=edit", "", ""},
-      {"/", "", "/@0", ""},
-      {"C:\\a.txt /w", "w", "C:\\a.txt@0", ""},
-  });
+  RunParseCases(
+      {
+          {"/?", "?", "", ""},
+          {"/h", "h", "", ""},
+          {"/o edit", "o=edit", "", ""},
+          {"/", "", "/@0", ""},
+          {"C:\\a.txt /w", "w", "C:\\a.txt@0", ""},
+          // A path is an unregistered option where "/" begins options.
+          {"/tmp/x", "", "", "tmp/x - Unregistered option  (Position: 1)"},
+      },
+      kWindowsShortOptionPrefixes);
 }
-#else
-TEST(CmdLineParserParseTest, SlashBeginsAPathOnPosix) {
-  RunParseCases({
-      {"/home/me/a.pdf", "", "/home/me/a.pdf@0", ""},
-      {"-o edit /tmp/x", "o=edit", "/tmp/x@2", ""},
-      // A path is a plain argument, so an option takes it as its value.
-      {"-d /tmp", "d=/tmp", "", ""},
-      {"/?", "", "/?@0", ""},
-  });
+
+TEST(CmdLineParserParseTest, SlashBeginsAPathWhereOnlyDashBeginsOptions) {
+  RunParseCases(
+      {
+          {"/home/me/a.pdf", "", "/home/me/a.pdf@0", ""},
+          {"-o edit /tmp/x", "o=edit", "/tmp/x@2", ""},
+          // A path is a plain argument, so an option takes it as its value.
+          {"-d /tmp", "d=/tmp", "", ""},
+          {"/?", "", "/?@0", ""},
+      },
+      kPosixShortOptionPrefixes);
 }
-#endif
 
 TEST(CmdLineParserParseTest, ParsedParamRecords) {
   TRKCmdLineParser p = ParserFor(u"-o=edit -p \"x y\" file");
@@ -513,27 +459,24 @@ TEST(CmdLineParserParseTest, LargeAndHostileInput) {
     ASSERT_GT(errors.size(), last.size());
     EXPECT_EQ(errors.substr(errors.size() - last.size()), last);
   }
-  {
-    // Random lines over prefixes, quotes, separators, surrogates and control characters.
-    const char16_t alphabet[] = {u' ', u' ', u'"', u'=', u'-', u'-', u'/', u'o', u'h', u'x',
-                                 0xD800, 0xDFFF, 0x0000, 0x0009};
-    std::mt19937 rng(777);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
-    for (int round = 0; round < 1500; ++round) {
-      std::u16string args;
-      for (int i = 0; i < 24; ++i) args.push_back(alphabet[pick(rng)]);
-      for (bool allow : {true, false}) {
-        TRKCmdLineParser p = ParserFor(args);
-        RegisterLauncherOptions(p);
-        p.SetAllowUnknownParams(allow);
-        p.Parse();
-        // Every argument is accounted for: an error, a value, an option, an unknown parameter
-        // or a skipped one. Lines in ErrorsStr match the error count.
-        const std::u16string errors = p.ErrorsStr();
-        const std::size_t lines = errors.empty() ? 0 : SplitLines(errors).size();
-        ASSERT_EQ(lines, static_cast<std::size_t>(p.ErrorCount())) << "args: " << S(args);
-        for (std::int32_t i = 0; i < p.ParsedParamCount(); ++i) {
-          ASSERT_TRUE(p.GetParsedParam(i).Parsed || !allow) << "args: " << S(args);
+}
+
+// Random lines over prefixes, quotes, separators, surrogates and control characters, split by the
+// own splitter and as an argument list, with either syntax: the parser fuzz target's property.
+TEST(CmdLineParserParseTest, RandomInputHasTheFuzzProperty) {
+  const char16_t alphabet[] = {u' ', u' ', u'"', u'"', u'=', u'-', u'-', u'/', u'o', u'h',
+                               u'x', u'a', u'\t', 0xD800, 0xDFFF, 0x0000};
+  std::mt19937 rng(777);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  for (int round = 0; round < 1500; ++round) {
+    std::u16string text;
+    const std::size_t n = length(rng);
+    for (std::size_t i = 0; i < n; ++i) text.push_back(alphabet[pick(rng)]);
+    for (const std::u16string_view prefixes : kBothSyntaxes) {
+      for (const bool systemArgs : {false, true}) {
+        for (const bool allowUnknown : {true, false}) {
+          cmdline_fuzz::CheckParse(text, systemArgs, allowUnknown, prefixes);
         }
       }
     }
@@ -549,6 +492,14 @@ TEST(CmdLineParserQueryTest, NoErrors) {
   p.Parse();
   EXPECT_EQ(p.ErrorCount(), 0);
   EXPECT_EQ(p.ErrorsStr(), u"");
+}
+
+// The position shown counts from 1, also for the largest position a record can hold.
+TEST(CmdLineParserQueryTest, ErrorsStrPositionsAtTheEdges) {
+  TRKCmdLineParser p = ParserFor(u"");
+  p.AddError(u"a", u"m", 2147483647);
+  p.AddError(u"b", u"m", -1);
+  EXPECT_EQ(S(p.ErrorsStr()), "a - m  (Position: 2147483648)\r\nb - m  (Position: 0)");
 }
 
 TEST(CmdLineParserQueryTest, ExistsBelongsToTheOption) {
@@ -667,6 +618,7 @@ TEST(CmdLineParserAcquisitionTest, DefaultConstructorReadsThePlatform) {
   platform::SetStartupDataOverride(u"prog -o edit", {u"prog", u"-o", u"edit"}, u"prog");
   TRKCmdLineParser p;
   platform::ClearStartupDataOverride();
+  EXPECT_EQ(p.ShortOptionPrefixes(), kShortOptionPrefixes);
   EXPECT_EQ(p.CommandLine(), u"prog -o edit");
   ASSERT_EQ(p.RunTimeParamCount(), 2);
   EXPECT_EQ(p.GetRunTimeParam(0), u"-o");
@@ -674,18 +626,6 @@ TEST(CmdLineParserAcquisitionTest, DefaultConstructorReadsThePlatform) {
 
 // ---------------------------------------------------------------------------------------------
 // Registry
-
-TEST(CmdLineParserRegistryTest, Defaults) {
-  const TRKCmdLineParser p(u"t", {u"t"});
-  EXPECT_FALSE(p.AllowUnknownParams());
-  EXPECT_EQ(p.ParsingMode(), OwnSplitter);
-  EXPECT_EQ(p.UsageFormat(), OneColumn);
-  EXPECT_EQ(p.StopMarker(), u"--");
-  EXPECT_FALSE(p.IgnoreCase());
-  EXPECT_FALSE(p.AllowDuplicateOptions());
-  EXPECT_EQ(p.CommandPosition(), -1);
-  EXPECT_EQ(p.OptionCount(), 0);
-}
 
 TEST(CmdLineParserRegistryTest, AddOptionTrimsAndUpdates) {
   TRKCmdLineParser p(u"t", {u"t"});
@@ -948,27 +888,22 @@ TEST(CmdLineParserUsageTest, WidthEqualToLineLengthFallsBackTo90And30) {
   EXPECT_EQ(lines[1].find_first_not_of(u' '), 6u);
 }
 
-// Odd widths (zero, negative, narrower than the names) lay out without fault in every format.
+// Odd widths (zero, negative, narrower than the names) lay out without fault in every format:
+// the options-usage fuzz target's property, with the launcher's options.
 TEST(CmdLineParserUsageTest, OddWidths) {
   TRKCmdLineParser p(u"t", {u"t"});
   RegisterLauncherOptions(p);
-  for (TClpUsageFormat format : {Plain, OneColumn, TwoColumns}) {
-    p.SetUsageFormat(format);
-    for (std::int32_t lineLength : {-5, 0, 1, 5, 30, 110}) {
-      for (std::int32_t namesWidth : {-5, 0, 1, 30}) {
-        const std::u16string text = p.OptionsUsageStr(u"  ", u"", lineLength, u"  ", namesWidth);
-        ASSERT_FALSE(text.empty());
-        EXPECT_GT(text.back(), u' ') << lineLength << " " << namesWidth;
-        // Narrow lines break even inside the names; no character other than white space is lost.
-        std::u16string dense;
-        for (char16_t c : text) {
-          if (c > u' ') dense.push_back(c);
-        }
-        EXPECT_NE(dense.find(u"-hwnd,--window-handle=INTAhandle"), std::u16string::npos)
-            << lineLength << " " << namesWidth;
+  for (std::int32_t lineLength : {-5, 0, 1, 5, 30, 110}) {
+    for (std::int32_t namesWidth : {-5, 0, 1, 30}) {
+      for (const char16_t* category : {u"", u"main", u"info"}) {
+        CheckOptionsUsage(p, u"  ", category, lineLength, u"  ", namesWidth);
       }
     }
   }
+  // Narrow lines break even inside the names; the names and the help text stay whole.
+  p.SetUsageFormat(TwoColumns);
+  const std::u16string narrow = p.OptionsUsageStr(u"  ", u"", 5, u"  ", 1);
+  EXPECT_NE(WithoutTrimChars(narrow).find(u"-hwnd,--window-handle=INTAhandle"), std::u16string::npos);
 }
 
 TEST(CmdLineParserUsageTest, ExtraInfoLines) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "fuzz/Conversion_fuzz.h"
 #include "lib/text/Errors.h"
 #include "lib/text/Strings.h"
 #include "platform/Utf.h"
@@ -32,6 +33,8 @@ TEST(ConversionTest, IntegersToText) {
   EXPECT_EQ(ToUtf8(Int32ToStr(-42)), "-42");
   EXPECT_EQ(ToUtf8(Int32ToStr(0)), "0");
   EXPECT_EQ(ToUtf8(Int32ToStr(std::numeric_limits<std::int32_t>::min())), "-2147483648");
+  EXPECT_EQ(ToUtf8(Int64ToStr(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
+  EXPECT_EQ(ToUtf8(Int64ToStr(std::int64_t{2147483647} + 1)), "2147483648");
   EXPECT_EQ(ToUtf8(UInt32ToStr(4294967295u)), "4294967295");
   EXPECT_EQ(ToUtf8(UInt64ToStr(kMaxU64)), "18446744073709551615");
 }
@@ -397,10 +400,11 @@ TEST(CommaLocaleTest, ResultsDoNotDependOnTheLocale) {
 
 namespace {
 
-// Texts built from the characters the readers treat specially, fed to every reader: none may
-// crash, hang or reach undefined behaviour (the sanitizer build checks the last), and a reader
-// that says no leaves its output alone.
-TEST(ConversionTest, ArbitraryInputIsSafe) {
+// Texts built from the characters the readers treat specially, fed to every reader: the
+// conversion fuzz target's properties (none may crash, hang or reach undefined behaviour, which
+// the sanitizer build checks; a reader that says no leaves its output alone; a number reads as
+// its correctly rounded value).
+TEST(ConversionTest, RandomInputHasTheFuzzProperties) {
   const std::u16string alphabet = u"0123456789abcdefxXeE+-.,$% \t\"msdh\u0661\uFF11\xD800";
   std::uint32_t seed = 12345;
   auto next = [&seed] {
@@ -412,28 +416,9 @@ TEST(ConversionTest, ArbitraryInputIsSafe) {
     const std::uint32_t length = next() % 24;
     for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
     if (next() % 8 == 0) text += u"e" + std::u16string(next() % 400, u'9');
-
-    double value = -1.0;
-    if (!TryStrToFloatAnySep(text, value)) {
-      EXPECT_EQ(value, -1.0);
-    }
-    std::uint64_t whole = 7;
-    if (!TryStrToUInt64(text, whole)) {
-      EXPECT_EQ(whole, 7u);
-    }
-    (void)BinToUInt64(text);
-    try {
-      (void)HexToUInt64(text);
-    } catch (const EConversionError&) {
-    }
-    std::uint64_t ms = 9;
-    try {
-      if (!TryParseTimeInterval(text, ms, static_cast<TTimeIntervalUnit>(next() % 6))) {
-        EXPECT_EQ(ms, 9u);
-      }
-    } catch (const EInvalidFloatOperation&) {
-    } catch (const EFloatOverflow&) {
-    }
+    conversion_fuzz::CheckUnsigned(text);
+    conversion_fuzz::CheckFloat(text);
+    conversion_fuzz::CheckInterval(text, static_cast<TTimeIntervalUnit>(next() % 6));
   }
 }
 

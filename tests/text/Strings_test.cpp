@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fuzz/WrapTextIndented_fuzz.h"
 #include "platform/Utf.h"
 
 namespace {
@@ -130,6 +131,34 @@ TEST(StringsTest, TrimRemovesCodesUpTo32Only) {
   EXPECT_FALSE(IsTrimmedEmpty(u" . "));
 }
 
+// The in-place trims work on the part from `from` on and leave what stands before it alone, even
+// when that part is all blanks.
+TEST(StringsTest, InPlaceTrimsKeepWhatComesBefore) {
+  struct Case {
+    std::u16string Text;
+    std::size_t From;
+    std::u16string Right;  // after TrimRightInPlace
+    std::u16string Both;   // after TrimInPlace
+  };
+  const Case cases[] = {
+      {u"ab \r\n", 0, u"ab", u"ab"},
+      {u"  ab  ", 0, u"  ab", u"ab"},
+      {u"x  \t ab \r\n", 1, u"x  \t ab", u"xab"},
+      {u"x   ", 1, u"x", u"x"},
+      {u"x   ", 2, u"x ", u"x "},
+      {u"x ", 5, u"x ", u"x "},
+      {u"", 0, u"", u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string right = c.Text;
+    TrimRightInPlace(right, c.From);
+    EXPECT_EQ(U8(right), U8(c.Right)) << U8(c.Text) << " from " << c.From;
+    std::u16string both = c.Text;
+    TrimInPlace(both, c.From);
+    EXPECT_EQ(U8(both), U8(c.Both)) << U8(c.Text) << " from " << c.From;
+  }
+}
+
 TEST(StringsTest, StrInArray) {
   const TStringArray names = {u"Hide", u"NORMAL", u"\u00c9"};
   EXPECT_TRUE(StrInArray(u"Normal", names, true));
@@ -217,10 +246,9 @@ TEST(StringsTest, CaseMappings) {
 
 namespace {
 
-// Any text, width and indent: the routine ends, and no line is longer than M + |I| (the pad and
-// a cut after M characters, or no pad and a cut inside the wider window of a negative indent).
-TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
-  const std::u16string alphabet = u"ab -(\t\r\n_/x.";
+// Any text, width, indent and line break: the wrap_text fuzz target's property.
+TEST(WrapTextIndentedTest, RandomInputHasTheFuzzProperty) {
+  const std::u16string alphabet = u"ab -(\t_/x.\r\n";
   std::uint32_t seed = 777;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -229,19 +257,14 @@ TEST(WrapTextIndentedTest, ArbitraryInputIsSafe) {
   for (int round = 0; round < 3000; ++round) {
     std::u16string text;
     const std::uint32_t length = next() % 60;
-    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    // Every other text without line breaks of its own, which the property measures line by line.
+    const std::size_t letters = round % 2 == 0 ? alphabet.size() : alphabet.size() - 2;
+    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % letters];
     const auto maxLen = static_cast<std::int32_t>(next() % 12) - 1;
     const auto indent = static_cast<std::int32_t>(next() % 14) - 1;
-    const std::u16string wrapped = WrapTextIndented(text, maxLen, indent, next() % 2 == 0, u' ', u"|");
-    if (maxLen <= 0 || static_cast<std::int32_t>(text.size()) <= indent) {
-      EXPECT_EQ(wrapped, text);
-      continue;
-    }
-    TStringArray lines;
-    SplitStrToArray(wrapped, lines, u"|");
-    for (const std::u16string& line : lines) {
-      EXPECT_LE(static_cast<std::int64_t>(line.size()), maxLen + std::abs(indent)) << U8(text);
-    }
+    const bool padFirstLine = next() % 2 == 0;
+    CheckWrapTextIndented(text, maxLen, indent, padFirstLine, u' ', u"\r\n");
+    CheckWrapTextIndented(text, maxLen, indent, padFirstLine, u'\t', u"\n");
   }
 }
 
