@@ -9,6 +9,7 @@
 #include "lib/text/Errors.h"
 #include "lib/text/Strings.h"
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 TApp* App = nullptr;
 std::int32_t ExitCode = 0;

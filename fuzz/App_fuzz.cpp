@@ -30,6 +30,7 @@
 #include "lib/text/Console.h"
 #include "lib/text/Strings.h"
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
 

@@ -1,4 +1,5 @@
-// What the program needs of its operating system, named once. platform/win32 implements it
+// What the program needs of its operating system, named once (the shell, which starts
+// programs, has a header and a target of its own: platform/Shell.h). platform/win32 implements it
 // with the Win32 API, platform/posix with POSIX calls; CMake links exactly one of them.
 // Nothing here includes a system header, so portable code compiles the same way everywhere.
 //
@@ -150,57 +151,5 @@ bool FlushStdout();
 // process has no console). POSIX has none: it reports 65001 and accepts only that.
 std::uint32_t GetOutputCodePage();
 bool SetOutputCodePage(std::uint32_t codePage);
-
-// ---------------------------------------------------------------------------------------------
-// Shell
-
-// Opaque handle of a process started by the shell; null when there is none.
-using ProcessHandle = void*;
-
-// The part of the Windows SHELLEXECUTEINFOW record that the program uses.
-struct ShellExecuteInfo {
-  std::uint32_t Mask = 0;           // SEE_MASK_ flags
-  std::intptr_t WindowHandle = 0;   // owner window, 0 for none
-  std::u16string Verb;              // an empty text is passed as "", never as null
-  std::u16string File;
-  std::u16string Parameters;
-  std::u16string Directory;
-  std::int32_t Show = 1;            // SW_ show command
-  // POSIX only: the caller will wait for the started process. Such a child stays in the
-  // terminal's session (Ctrl-C reaches it); one not waited for gets a session of its own.
-  bool WillWait = false;
-  std::intptr_t InstApp = 0;        // out: > 32 on success, else the shell's SE_ERR_ code
-  ProcessHandle Process = nullptr;  // out: the started process, with SEE_MASK_NOCLOSEPROCESS
-};
-
-inline constexpr std::uint32_t kSeeMaskNoCloseProcess = 0x40;
-inline constexpr std::uint32_t kSeeMaskNoAsync = 0x100;
-inline constexpr std::uint32_t kSeeMaskDoEnvSubst = 0x200;
-inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
-inline constexpr std::int32_t kSwShow = 5;
-
-// The shell and the process calls behind one interface, so that tests can put a fake in place
-// of the real shell and reach every branch of a launch without starting anything.
-class Shell {
- public:
-  virtual ~Shell() = default;
-
-  // ShellExecuteExW. Returns true on success; on failure InstApp holds the shell's code and
-  // LastErrorCode() the system's.
-  virtual bool Execute(ShellExecuteInfo& info) = 0;
-  // WaitForSingleObject; kInfinite waits without limit. Returns the raw wait result.
-  virtual std::uint32_t WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
-  // WaitForInputIdle. POSIX has no such state and returns at once.
-  virtual std::uint32_t WaitForInputIdle(ProcessHandle process, std::uint32_t milliseconds) = 0;
-  virtual bool CloseProcess(ProcessHandle process) = 0;
-  virtual std::uint32_t LastError() = 0;
-  virtual std::u16string ErrorText(std::uint32_t code) = 0;
-  // ShellExecuteW with no owner, the verb "open", the address, empty parameters and directory
-  // and SW_SHOW. Returns the shell's result (> 32 on success).
-  virtual std::intptr_t Open(std::u16string_view address) = 0;
-};
-
-// The real shell of this platform.
-Shell& SystemShell();
 
 }  // namespace platform

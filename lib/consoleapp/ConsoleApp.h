@@ -13,6 +13,7 @@
 #include "lib/consoleapp/SimpleLogger.h"
 #include "lib/text/Console.h"
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 // Called by Terminate. It receives nothing: a handler finds the application through the
 // program's own reference to it.

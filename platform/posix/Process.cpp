@@ -22,6 +22,7 @@
 #endif
 
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 extern char** environ;
 

@@ -21,6 +21,7 @@
 // the session (its authorisation may be asked on the terminal), without the terminal as
 // standard input unless waited for.
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // process calls. SHELL32, USER32 and OLE32 are loaded only when a launch needs them
 // (SystemLibrary-win32.h); only Win32 code belongs here.
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 
 #include <windows.h>
 #include <shellapi.h>

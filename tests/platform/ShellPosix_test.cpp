@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 #include "platform/Utf.h"
 #include "platform/posix/ShellRules.h"
 #include "tests/probe/ProbeLog.h"

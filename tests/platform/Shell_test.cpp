@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Shell.h"
 #include "platform/Utf.h"
 #include "tests/probe/ProbeLog.h"
 
