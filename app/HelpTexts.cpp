@@ -1,5 +1,7 @@
 // The launcher's help: the three definition lists, the usage, extra-information, examples and
 // hint texts, and the licence.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,14 +37,21 @@ namespace {
 
 constexpr std::u16string_view kRule = u"------------------------------------------------------------";
 
+// A list in the layout of the help: terms not indented, definitions indented by two and wrapped
+// at 90 characters.
+std::unique_ptr<TRKDefinitionList> NewHelpList(std::int32_t termMaxLineLen) {
+  auto list = std::make_unique<TRKDefinitionList>();
+  list->TermIndent = 0;
+  list->DefinitionIndent = 2;
+  list->TermMaxLineLen = termMaxLineLen;
+  list->DefinitionMaxLineLen = 90;
+  return list;
+}
+
 }  // namespace
 
 void TApp::BuildHelpTexts() {
-  OperationList = std::make_unique<TRKDefinitionList>();
-  OperationList->TermIndent = 0;
-  OperationList->DefinitionIndent = 2;
-  OperationList->TermMaxLineLen = 60;
-  OperationList->DefinitionMaxLineLen = 90;
+  OperationList = NewHelpList(60);
   const std::pair<std::u16string_view, std::u16string_view> operations[] = {
       {u"open",
        u"Opens the item specified by the FILE parameter. The item can be a file or folder or "
@@ -64,11 +73,7 @@ void TApp::BuildHelpTexts() {
     OperationList->AddDefinition(ColorText(term, OperationColor), std::u16string(definition));
   }
 
-  ShowCmdList = std::make_unique<TRKDefinitionList>();
-  ShowCmdList->TermIndent = 0;
-  ShowCmdList->DefinitionIndent = 2;
-  ShowCmdList->TermMaxLineLen = 200;
-  ShowCmdList->DefinitionMaxLineLen = 90;
+  ShowCmdList = NewHelpList(200);
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     std::u16string term;
     for (const std::u16string_view name : ShowCmdNames(value)) {
@@ -78,11 +83,7 @@ void TApp::BuildHelpTexts() {
     ShowCmdList->AddDefinition(std::move(term), std::u16string(ShowCmdDescription(value)));
   }
 
-  WaitForList = std::make_unique<TRKDefinitionList>();
-  WaitForList->TermIndent = 0;
-  WaitForList->DefinitionIndent = 2;
-  WaitForList->TermMaxLineLen = 60;
-  WaitForList->DefinitionMaxLineLen = 90;
+  WaitForList = NewHelpList(60);
   WaitForList->AddDefinition(
       ColorText(u"finish", WaitForColor),
       u"Wait until the running program (specified in the FILE parameter) finishes its operation, "
@@ -110,15 +111,15 @@ void TApp::BuildHelpTexts() {
       u"\r\n", kRule,
       u"\r\n<color=yellow>FILE</color>\r\n"
       u"File name or URL or object on which to execute the specified operation.\r\n",
-      kRule, u"\r\nOPERATIONS\r\n\r\n", OperationList->AsText(1),
+      kRule, u"\r\nOPERATIONS\r\n\r\n", ListText{*OperationList, 1},
       u"\r\n\r\nMore information (lpOperation): ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),
       u"\r\nMore information (lpVerb): ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow"),
-      u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ShowCmdList->AsText(1),
+      u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ListText{*ShowCmdList, 1},
       u"\r\n\r\nMore information: ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters"),
-      u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", WaitForList->AsText(1),
+      u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", ListText{*WaitForList, 1},
       u"\r\n\r\nMore information: \r\n  ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject"),
       u"\r\n  ",
