@@ -14,7 +14,6 @@
 class TApp : public TRKConsoleApp {
  public:
   TApp();
-  ~TApp() override;
 
   TAppParams AppParams;  // the launch request, set to its defaults by Init
   // The three lists of the extra-information section: created by Init, released by Done.
@@ -54,12 +53,14 @@ class TApp : public TRKConsoleApp {
   void DisplayBannerAndExit(std::int32_t exitCode);
 
  private:
+  // The three lists and the usage, extra-information, examples and hint texts (HelpTexts.cpp).
+  void BuildHelpTexts();
   void DisplayBuildInfo();
   void SetExitCodeAndTerminate(std::int32_t exitCode);
 };
 
-// The one application object while the program runs; null before it is created and once it is
-// about to be destroyed.
+// The one application object while the program runs, owned by the main block; null before it is
+// created and once it is about to be destroyed.
 extern TApp* App;
 // The process exit status: 0 at start, set by the launcher's operations.
 extern std::int32_t ExitCode;
@@ -70,13 +71,6 @@ extern bool AppDoneRun;
 // ended) and records that it has run. It never destroys the object: Terminate is called from
 // inside the run, which still uses it.
 void AppTerminateHandler();
-
-// Text to a signed 32-bit integer by the rule of the -hwnd option: leading blanks, an optional
-// sign, then decimal digits (within the signed 32-bit range) or a hexadecimal mark ("$", "x",
-// "X", "0x", "0X") with one to eight hexadecimal digits; nothing may follow. 80000000 to FFFFFFFF
-// become the negative numbers with the same bits, and "-" negates the result. False (value
-// untouched) when the text is no such number.
-[[nodiscard]] bool TryStrToInt32(std::u16string_view text, std::int32_t& value);
 
 // The main block: creates App, installs AppTerminateHandler, runs Init, Run and (once) Done in
 // a guarded region, writes the top-level error report for anything that escapes it (ExitCode

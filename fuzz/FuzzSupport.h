@@ -8,13 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
 // Reports a broken property and does not return. libFuzzer builds print the message and abort;
 // the replay build throws a FuzzCheckFailure that the replay main catches, so that one run can
-// report every failing input and tell a known failure from a new one.
+// report every failing input.
 [[noreturn]] void FuzzFail(const std::string& message);
 
 // Thrown by the replay build's FuzzFail. Deliberately not a std::exception, so that no handler
@@ -28,21 +27,6 @@ struct FuzzCheckFailure {
   do {                                                                                  \
     if (!(condition)) FuzzFail(std::string("check failed: " #condition "\n") + (message)); \
   } while (0)
-
-// A property that a known, reported fault of the code under test breaks. `fault` names the
-// fault ("<target>.<name>"); while fuzz/known-failures.txt lists it, a broken check is counted
-// and the run goes on, so that one known fault neither turns the suite red nor stops the search
-// for others. The replay then insists that the corpus still shows the fault: once it is fixed,
-// the list entry is stale and the check becomes an ordinary FUZZ_CHECK. A fault that is not
-// listed fails like FUZZ_CHECK.
-void FuzzKnownFault(const char* fault, const std::string& message);
-#define FUZZ_CHECK_FAULT(fault, condition, message)                                               \
-  do {                                                                                            \
-    if (!(condition)) FuzzKnownFault(fault, std::string("check failed: " #condition "\n") + (message)); \
-  } while (0)
-
-// The faults of the known-failure list: one "<fault>  <reason>" per line, "#" starts a comment.
-std::map<std::string, std::string> ReadFuzzFaultList(const std::string& path);
 
 // The input as a few leading parameter bytes followed by UTF-16 text: each pair of bytes is one
 // code unit, low byte first, so unpaired surrogates and NULs occur like any other unit. An odd

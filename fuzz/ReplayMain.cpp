@@ -2,13 +2,10 @@
 // target's LLVMFuzzerTestOneInput, the way libFuzzer would, so that the corpus and every input
 // that ever failed run as an ordinary test in every build, without libFuzzer.
 //
-//   <target>_replay [--target NAME] [--known-failures LIST] PATH...
+//   <target>_replay PATH...
 //
 // A broken FUZZ_CHECK fails the input; the run goes on with the next one and fails at the end.
-// A broken FUZZ_CHECK_FAULT whose fault LIST names is counted instead. Every fault that LIST
-// names for this target ("NAME.<fault>") must show in at least one input: once none shows it,
-// the fault is fixed and the run fails until the entry is removed from the list. Crashes are not
-// caught: a sanitizer report ends the run.
+// Crashes are not caught: a sanitizer report ends the run.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,10 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> gListedFaults;
-std::map<std::string, int> gFaultsSeen;  // fault -> number of inputs that showed it
-std::set<std::string> gFaultsOfThisInput;
 
 std::vector<fs::path> CollectInputs(const std::vector<fs::path>& paths) {
   std::vector<fs::path> inputs;
@@ -63,31 +54,11 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
 
 void FuzzFail(const std::string& message) { throw FuzzCheckFailure{message}; }
 
-void FuzzKnownFault(const char* fault, const std::string& message) {
-  if (gListedFaults.count(fault) == 0) FuzzFail(std::string("fault ") + fault + ":\n" + message);
-  gFaultsOfThisInput.insert(fault);
-}
-
 int main(int argc, char** argv) {
-  std::string target;
   std::vector<fs::path> paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--known-failures" && i + 1 < argc) {
-      try {
-        gListedFaults = ReadFuzzFaultList(argv[++i]);
-      } catch (const FuzzCheckFailure& e) {
-        std::fprintf(stderr, "%s\n", e.Message.c_str());
-        return 2;
-      }
-    } else if (arg == "--target" && i + 1 < argc) {
-      target = argv[++i];
-    } else {
-      paths.emplace_back(arg);
-    }
-  }
+  for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
   if (paths.empty()) {
-    std::fprintf(stderr, "usage: %s [--target NAME] [--known-failures LIST] CORPUS_DIR_OR_FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CORPUS_DIR_OR_FILE...\n", argv[0]);
     return 2;
   }
 
@@ -96,7 +67,6 @@ int main(int argc, char** argv) {
   for (const fs::path& input : inputs) {
     const std::string name = input.lexically_normal().generic_string();
     std::vector<std::uint8_t> bytes = ReadFile(input);
-    gFaultsOfThisInput.clear();
     std::string failure;
     try {
       (void)LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
@@ -107,24 +77,11 @@ int main(int argc, char** argv) {
     } catch (...) {
       failure = "uncaught exception of an unknown type";
     }
-    for (const std::string& fault : gFaultsOfThisInput) {
-      ++gFaultsSeen[fault];
-      std::printf("known fault %s shown by %s\n", fault.c_str(), name.c_str());
-    }
     if (!failure.empty()) {
       std::printf("FAIL %s\n%s\n", name.c_str(), failure.c_str());
       ++failures;
     }
   }
-
-  int stale = 0;
-  for (const auto& [fault, reason] : gListedFaults) {
-    if (target.empty() || fault.rfind(target + ".", 0) != 0 || gFaultsSeen.count(fault) != 0) continue;
-    std::printf("STALE %s (%s): no input shows it any more; remove it from the list and make its "
-                "check an ordinary one\n", fault.c_str(), reason.c_str());
-    ++stale;
-  }
-  std::printf("%zu inputs replayed, %d failed, %zu known faults shown, %d stale list entries\n",
-              inputs.size(), failures, gFaultsSeen.size(), stale);
-  return failures == 0 && stale == 0 ? 0 : 1;
+  std::printf("%zu inputs replayed, %d failed\n", inputs.size(), failures);
+  return failures == 0 ? 0 : 1;
 }

@@ -37,7 +37,6 @@ if ! cmake --build "$build" -j "$(nproc)" --target "${build_targets[@]}" >"$buil
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-fuzz.XXXXXX")
-export TOLVANE_FUZZ_KNOWN_FAILURES=$root/fuzz/known-failures.txt
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 runs_for() {
@@ -84,9 +83,6 @@ for t in "${targets[@]}"; do
   elif [[ "${executions:-0}" -lt "$(runs_for "$t")" ]]; then
     outcome="FAILED (only ${executions:-0} executions)"
     failed=1
-  fi
-  if grep -q '^==== known fault' "$dir/log"; then
-    outcome+=", known faults: $(sed -n 's/^==== known fault \([^ ]*\).*/\1/p' "$dir/log" | tr '\n' ' ')"
   fi
   printf '%-20s %12s %8s %8s %8s  %s\n' "$t" "${executions:-?}" "$seconds" "${rate:-?}" "$corpus" "$outcome"
 done

@@ -121,40 +121,42 @@ namespace {
 
 constexpr std::u16string_view kAppFullName = u"%AppFullName%";
 
-// The placeholders of ExpandTemplate, in the order in which they are replaced.
-constexpr std::u16string_view kPlaceholders[] = {
-    u"%AppName%", u"%MajorVersion%", u"%MinorVersion%", u"%OSShort%", u"%OS%",       u"%Bits%",
-    u"%AppDate%", u"%ENDL%",         u"%Description%",  u"%Author%",  u"%HomePage%", u"%HelpPage%",
+std::u16string DecimalStr(long long value) {
+  std::u16string text;
+  AppendDecimal(text, value);
+  return text;
+}
+
+// The placeholders of ExpandTemplate, in the order in which they are replaced, each with what
+// replaces it.
+struct TPlaceholder {
+  std::u16string_view Name;
+  std::u16string (*Value)(const TRKConsoleApp& app);
+};
+constexpr TPlaceholder kPlaceholders[] = {
+    {u"%AppName%", [](const TRKConsoleApp& app) { return app.AppName; }},
+    {u"%MajorVersion%", [](const TRKConsoleApp& app) { return DecimalStr(app.AppVersion.Major); }},
+    {u"%MinorVersion%", [](const TRKConsoleApp& app) { return DecimalStr(app.AppVersion.Minor); }},
+    {u"%OSShort%", [](const TRKConsoleApp&) { return std::u16string(platform::OSShortName()); }},
+    {u"%OS%", [](const TRKConsoleApp&) { return std::u16string(platform::OSName()); }},
+    {u"%Bits%", [](const TRKConsoleApp& app) { return DecimalStr(app.Bits); }},
+    {u"%AppDate%", [](const TRKConsoleApp& app) { return app.AppDateStr(); }},
+    {u"%ENDL%", [](const TRKConsoleApp&) { return std::u16string(kLineBreak); }},
+    {u"%Description%", [](const TRKConsoleApp& app) { return app.Description; }},
+    {u"%Author%", [](const TRKConsoleApp& app) { return app.Author; }},
+    {u"%HomePage%", [](const TRKConsoleApp& app) { return app.HomePage; }},
+    {u"%HelpPage%", [](const TRKConsoleApp& app) { return app.HelpPage; }},
 };
 
 }  // namespace
 
 std::u16string TRKConsoleApp::ExpandTemplate(std::u16string_view text) const {
   std::u16string result(text);
-  std::u16string number;
   // The order matters: each step also searches what the steps before it inserted. A value is
   // made only when its placeholder occurs.
-  for (std::size_t step = 0; step < std::size(kPlaceholders); ++step) {
-    const std::u16string_view placeholder = kPlaceholders[step];
-    if (FindIgnoringAsciiCase(result, placeholder) == std::u16string::npos) continue;
-
-    std::u16string_view value;
-    number.clear();
-    switch (step) {
-      case 0: value = AppName; break;
-      case 1: AppendDecimal(number, AppVersion.Major); value = number; break;
-      case 2: AppendDecimal(number, AppVersion.Minor); value = number; break;
-      case 3: value = platform::OSShortName(); break;
-      case 4: value = platform::OSName(); break;
-      case 5: AppendDecimal(number, Bits); value = number; break;
-      case 6: number = AppDateStr(); value = number; break;
-      case 7: value = kLineBreak; break;
-      case 8: value = Description; break;
-      case 9: value = Author; break;
-      case 10: value = HomePage; break;
-      default: value = HelpPage; break;
-    }
-    result = ReplaceAllIgnoringAsciiCase(result, placeholder, value);
+  for (const TPlaceholder& placeholder : kPlaceholders) {
+    if (FindIgnoringAsciiCase(result, placeholder.Name) == std::u16string::npos) continue;
+    result = ReplaceAllIgnoringAsciiCase(result, placeholder.Name, placeholder.Value(*this));
   }
   return result;
 }

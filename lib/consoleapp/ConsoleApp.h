@@ -30,25 +30,25 @@ struct TRKAppVersion {
 // rules (a file read on POSIX) and most runs set their own date or never read it.
 class TRKAppDate {
  public:
-  TRKAppDate() : moment_(platform::CurrentClockTime()) {}
+  TRKAppDate() : Moment_(platform::CurrentClockTime()) {}
   TRKAppDate& operator=(const platform::LocalDateTime& value) {
-    value_ = value;
-    known_ = true;
+    Value_ = value;
+    Known_ = true;
     return *this;
   }
   const platform::LocalDateTime& Value() const {
-    if (!known_) {
-      value_ = platform::LocalDateTimeOf(moment_);
-      known_ = true;
+    if (!Known_) {
+      Value_ = platform::LocalDateTimeOf(Moment_);
+      Known_ = true;
     }
-    return value_;
+    return Value_;
   }
   operator const platform::LocalDateTime&() const { return Value(); }
 
  private:
-  platform::ClockTime moment_;
-  mutable platform::LocalDateTime value_;
-  mutable bool known_ = false;
+  platform::ClockTime Moment_;
+  mutable platform::LocalDateTime Value_;
+  mutable bool Known_ = false;
 };
 
 class TRKConsoleApp {

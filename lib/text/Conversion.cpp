@@ -373,3 +373,33 @@ bool TryParseTimeInterval(std::u16string_view text, std::uint64_t& milliseconds,
   milliseconds = static_cast<std::uint64_t>(RoundToInt64(value));
   return true;
 }
+
+bool TryStrToInt32(std::u16string_view text, std::int32_t& value) {
+  // The blanks and the sign are read here, as a "-" may stand before any magnitude; the mark, the
+  // digits and the 64-bit range are ReadUnsigned's.
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  const bool negative = i < text.size() && text[i] == u'-';
+  if (i < text.size() && (negative || text[i] == u'+')) ++i;
+  const std::u16string_view number = text.substr(i);
+  // ReadUnsigned would take blanks and a sign of its own here.
+  if (number.empty() || number[0] == u' ' || number[0] == u'+' || number[0] == u'-') return false;
+  std::uint64_t magnitude = 0;
+  if (!ReadUnsigned(number, magnitude)) return false;
+
+  // What ReadUnsigned accepted holds no other letter than its hexadecimal mark.
+  const std::size_t mark = number.find_first_of(u"$xX");
+  std::uint32_t bits = 0;
+  if (mark != std::u16string_view::npos) {
+    if (number.size() - (mark + 1) > 8) return false;
+    bits = static_cast<std::uint32_t>(magnitude);
+  } else {
+    // Magnitudes up to 2^31 fit when negative, up to 2^31 - 1 otherwise.
+    if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
+    bits = static_cast<std::uint32_t>(magnitude);
+  }
+  // The two's complement negation of the 32 bits; "-$80000000" stays the most negative value.
+  if (negative) bits = ~bits + 1;
+  value = static_cast<std::int32_t>(bits);
+  return true;
+}

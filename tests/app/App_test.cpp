@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/cmdline/CmdLineParser.h"
+#include "lib/text/Conversion.h"
 #include "lib/text/Errors.h"
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"

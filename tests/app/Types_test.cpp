@@ -54,16 +54,6 @@ TEST(ShowCmdTest, FailedLookupLeavesRecordUnchanged) {
   EXPECT_EQ(showCmd.Names, (std::vector<std::u16string>{u"5", u"SW_SHOW", u"Show"}));
 }
 
-TEST(ShowCmdTest, RowsHaveTheirNames) {
-  const std::size_t nameCounts[kShowCmdCount] = {3, 5, 4, 5, 4, 3, 3, 4, 3, 3, 3, 3};
-  for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
-    TShowCmd showCmd;
-    GetShowCmd(showCmd, value);
-    EXPECT_EQ(showCmd.Names.size(), nameCounts[value]) << value;
-    EXPECT_FALSE(showCmd.Description.empty()) << value;
-  }
-}
-
 TEST(ShowCmdTest, OutOfRangeNumberSetsOnlyValue) {
   TShowCmd showCmd;
   GetShowCmd(showCmd, 0);

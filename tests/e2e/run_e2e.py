@@ -64,7 +64,7 @@ def banner(ctx):
 
 
 def short_usage(message):
-    return lambda ctx: hs.short_usage_lines(message, ctx.exe_short)
+    return lambda ctx: hs.short_usage_lines(message, ctx.exe_short, ctx.os_short)
 
 
 def license_screen(ctx):

@@ -93,7 +93,7 @@ def help_screen(ctx):
 
 
 def short_usage(message):
-    return lambda ctx: hs.short_usage_lines(message, "tolvane")
+    return lambda ctx: hs.short_usage_lines(message, "tolvane", ctx.os_short)
 
 
 def copy_probe_as(name):

@@ -1,0 +1,143 @@
+// The launcher's help: the three definition lists, the usage, extra-information, examples and
+// hint texts, and the licence.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/App.h"
+#include "app/Concat.h"
+#include "app/HelpTexts.h"
+#include "app/Procs.h"
+
+extern const std::u16string_view kLicenseText =
+    u"\r\n"
+    u"Copyright (c) 2022 The Tolvane developers\r\n"
+    u"\r\n"
+    u"Permission is hereby granted, free of charge, to any person obtaining a copy\r\n"
+    u"of this software and associated documentation files (the \"Software\"), to deal\r\n"
+    u"in the Software without restriction, including without limitation the rights\r\n"
+    u"to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\r\n"
+    u"copies of the Software, and to permit persons to whom the Software is\r\n"
+    u"furnished to do so, subject to the following conditions:\r\n"
+    u"\r\n"
+    u"The above copyright notice and this permission notice shall be included in all\r\n"
+    u"copies or substantial portions of the Software.\r\n"
+    u"\r\n"
+    u"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\r\n"
+    u"IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\r\n"
+    u"FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE\r\n"
+    u"AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\r\n"
+    u"LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\r\n"
+    u"OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE\r\n"
+    u"SOFTWARE.";
+
+namespace {
+
+constexpr std::u16string_view kRule = u"------------------------------------------------------------";
+
+// A list in the layout of the help: terms not indented, definitions indented by two and wrapped
+// at 90 characters.
+std::unique_ptr<TRKDefinitionList> NewHelpList(std::int32_t termMaxLineLen) {
+  auto list = std::make_unique<TRKDefinitionList>();
+  list->TermIndent = 0;
+  list->DefinitionIndent = 2;
+  list->TermMaxLineLen = termMaxLineLen;
+  list->DefinitionMaxLineLen = 90;
+  return list;
+}
+
+}  // namespace
+
+void TApp::BuildHelpTexts() {
+  OperationList = NewHelpList(60);
+  const std::pair<std::u16string_view, std::u16string_view> operations[] = {
+      {u"open",
+       u"Opens the item specified by the FILE parameter. The item can be a file or folder or "
+       u"URL."},
+      {u"edit",
+       u"Launches an editor and opens the document for editing. If FILE is not a document file, "
+       u"the Tolvane will fail."},
+      {u"explore", u"Explores a folder specified by FILE."},
+      {u"find", u"Initiates a search beginning in the directory specified by -d option."},
+      {u"print",
+       u"Prints the file specified by FILE. If FILE is not a document file, the program fails."},
+      {u"runas",
+       u"Launches an application as Administrator. User Account Control (UAC) will prompt the "
+       u"user for consent to run the application elevated or enter the credentials of an "
+       u"administrator account used to run the application."},
+      {u"properties", u"Displays the file or folder's properties."},
+  };
+  for (const auto& [term, definition] : operations) {
+    OperationList->AddDefinition(ColorText(term, OperationColor), std::u16string(definition));
+  }
+
+  ShowCmdList = NewHelpList(200);
+  for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
+    std::u16string term;
+    for (const std::u16string_view name : ShowCmdNames(value)) {
+      if (!term.empty()) term += u" | ";
+      AppendColorText(term, name, ShowCmdColor);
+    }
+    ShowCmdList->AddDefinition(std::move(term), std::u16string(ShowCmdDescription(value)));
+  }
+
+  WaitForList = NewHelpList(60);
+  WaitForList->AddDefinition(
+      ColorText(u"finish", WaitForColor),
+      u"Wait until the running program (specified in the FILE parameter) finishes its operation, "
+      u"or until the time-out interval (-t option) has elapsed.");
+  WaitForList->AddDefinition(
+      ColorText(u"idle", WaitForColor),
+      u"Waits until the specified program has finished processing its initial input and is "
+      u"waiting for user input with no input pending, or until the time-out interval (-t "
+      u"option) has elapsed.");
+
+  // Every text below names the program as it is called now, its extension trimmed.
+  const std::u16string exe = ExeShortName();
+  HintText = Concat(u"\r\nTry <color=white,black>", exe, u" --help</color> for more information.");
+
+  UsageText = Concat(
+      u"\r\nUsage: ", exe, u" <color=yellow>FILE</color> [-o ",
+      Colored{u"Operation", OperationColor}, u"] [-p Parameters] [-d Directory] [-s ",
+      Colored{u"ShowCommand", ShowCmdColor}, u"] [-w [",
+      Colored{u"finish", WaitForColor}, u"|", Colored{u"idle", WaitForColor},
+      u"]] [-t TIME] [-hwnd WindowHandle] [-h] [-V] [--license] [--home] [--source]\r\n\r\n"
+      u"Options are case-sensitive. Options in square brackets are optional.");
+
+  const auto link = [this](std::u16string_view address) { return Colored{address, LinkColor}; };
+  ExtraInfoText = Concat(
+      u"\r\n", kRule,
+      u"\r\n<color=yellow>FILE</color>\r\n"
+      u"File name or URL or object on which to execute the specified operation.\r\n",
+      kRule, u"\r\nOPERATIONS\r\n\r\n", ListText{*OperationList, 1},
+      u"\r\n\r\nMore information (lpOperation): ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),
+      u"\r\nMore information (lpVerb): ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow"),
+      u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ListText{*ShowCmdList, 1},
+      u"\r\n\r\nMore information: ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters"),
+      u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", ListText{*WaitForList, 1},
+      u"\r\n\r\nMore information: \r\n  ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject"),
+      u"\r\n  ",
+      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-waitforinputidle"),
+      u"\r\n", kRule, u"\r\nEXIT CODES\r\n\r\n0 - Success\r\nAny other value - Error");
+
+  ExamplesText = Concat(
+      kRule, u"\r\nEXAMPLES\r\n\r\n  Starts the system calculator:\r\n    ", exe,
+      u" calc\r\n\r\n"
+      u"  Opens the \"hosts\" file in the system text editor, Notepad:\r\n    ",
+      exe, u" notepad -o runas -p \"C:\\Windows\\System32\\drivers\\etc\\hosts\"\r\n\r\n"
+      u"  Displays the given website in the default browser:\r\n    ",
+      exe, u" https://example.org\r\n\r\n"
+      u"  Opens the \"win.ini\" file in the text editor associated with the INI files:\r\n    ",
+      exe, u" \"C:\\Windows\\win.ini\"\r\n\r\n"
+      u"  Opens the JPG file in the default graphic viewer:\r\n    ",
+      exe, u" \"D:\\pictures\\my picture.jpg\"\r\n\r\n"
+      u"  Opens the BAT file for editing in the default editor and waits for the program to "
+      u"finish:\r\n    ",
+      exe, u" \"D:\\batch_files\\test.bat\" -o edit -w=finish");
+}
