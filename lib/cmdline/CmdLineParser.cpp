@@ -51,14 +51,14 @@ bool IsOptionType(TClpParamType type) {
 // bodies of complete tags.
 class StrippingSink final : public ColorMarkupSink {
  public:
-  explicit StrippingSink(std::u16string& out) : out_(out) {}
-  void Text(std::u16string_view text) override { out_.append(text); }
+  explicit StrippingSink(std::u16string& out) : Out_(out) {}
+  void Text(std::u16string_view text) override { Out_.append(text); }
   void Colored(TConsoleColor, TConsoleColor, std::u16string_view body) override {
-    out_.append(body);
+    Out_.append(body);
   }
 
  private:
-  std::u16string& out_;
+  std::u16string& Out_;
 };
 
 }  // namespace

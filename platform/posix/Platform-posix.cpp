@@ -111,11 +111,10 @@ std::u16string MapCase(std::u16string_view text, Map map) {
   const locale_t locale = CaseLocale();
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::uint32_t c = text[i];
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                      text[i + 1] <= 0xDFFF;
+    const bool pair = IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     if (pair) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
       out += static_cast<char16_t>(c);  // an unpaired surrogate has no case
       continue;
     }
@@ -128,7 +127,7 @@ std::u16string MapCase(std::u16string_view text, Map map) {
     // A mapping that would change the number of code units (never expected) is not applied, so
     // that positions in the text stay valid.
     if ((mapped >= 0x10000) != (c >= 0x10000) || mapped > 0x10FFFF ||
-        (mapped >= 0xD800 && mapped <= 0xDFFF)) {
+        IsHighSurrogate(mapped) || IsLowSurrogate(mapped)) {
       mapped = c;
     }
     if (mapped >= 0x10000) {
@@ -350,11 +349,11 @@ class StdoutBuffer {
   void Append(std::u16string_view text) {
     if (text.empty()) return;
     // At most three bytes a unit (a surrogate pair, two units, takes four), and a held unit.
-    Reserve(size_ + text.size() * 3 + 3);
-    char* p = data_.get() + size_;
-    if (held_ != 0) {
-      const char16_t held = held_;
-      held_ = 0;
+    Reserve(Size_ + text.size() * 3 + 3);
+    char* p = Data_.get() + Size_;
+    if (Held_ != 0) {
+      const char16_t held = Held_;
+      Held_ = 0;
       if (held == u'\r') {
         if (text[0] != u'\n') *p++ = '\r';  // before a '\n' the pair is the system's "\n"
       } else if (IsLowSurrogate(text[0])) {
@@ -367,37 +366,37 @@ class StdoutBuffer {
     }
     // A carriage return or a high surrogate at the end waits for the next unit.
     if (!text.empty() && (text.back() == u'\r' || IsHighSurrogate(text.back()))) {
-      held_ = text.back();
+      Held_ = text.back();
       text.remove_suffix(1);
     }
-    size_ = static_cast<std::size_t>(Encode(text, p) - data_.get());
+    Size_ = static_cast<std::size_t>(Encode(text, p) - Data_.get());
   }
 
-  std::size_t Size() const { return size_ + (held_ != 0 ? 1 : 0); }
+  std::size_t Size() const { return Size_ + (Held_ != 0 ? 1 : 0); }
 
   // Writes everything and empties the buffer, written or not.
   bool Flush() {
-    if (held_ != 0) {
-      Reserve(size_ + 3);
-      const char16_t held = held_;
-      held_ = 0;
-      size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), data_.get() + size_) - data_.get());
+    if (Held_ != 0) {
+      Reserve(Size_ + 3);
+      const char16_t held = Held_;
+      Held_ = 0;
+      Size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), Data_.get() + Size_) - Data_.get());
     }
-    const bool written = WriteAll(STDOUT_FILENO, std::string_view(data_.get(), size_));
-    size_ = 0;
+    const bool written = WriteAll(STDOUT_FILENO, std::string_view(Data_.get(), Size_));
+    Size_ = 0;
     return written;
   }
 
  private:
   // The first room holds a short message, the second a help screen; then it doubles.
   void Reserve(std::size_t needed) {
-    if (needed <= capacity_) return;
+    if (needed <= Capacity_) return;
     std::size_t capacity = needed <= 2048 ? 2048 : std::max<std::size_t>(needed, 32768);
-    if (capacity < capacity_ * 2) capacity = capacity_ * 2;
+    if (capacity < Capacity_ * 2) capacity = Capacity_ * 2;
     std::unique_ptr<char[]> data(new char[capacity]);
-    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
-    data_ = std::move(data);
-    capacity_ = capacity;
+    if (Size_ > 0) std::memcpy(data.get(), Data_.get(), Size_);
+    Data_ = std::move(data);
+    Capacity_ = capacity;
   }
 
   // Text without a final carriage return or high surrogate, written from `p` on. A line break
@@ -420,10 +419,10 @@ class StdoutBuffer {
     return p;
   }
 
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-  char16_t held_ = 0;
+  std::unique_ptr<char[]> Data_;
+  std::size_t Size_ = 0;
+  std::size_t Capacity_ = 0;
+  char16_t Held_ = 0;
 };
 
 // Constant-initialised, so it outlives every object made at run time: the console's last

@@ -271,7 +271,7 @@ bool WriteStdoutNow(std::u16string_view text) {
     constexpr std::size_t kPiece = 8192;
     while (!text.empty()) {
       std::size_t size = text.size() < kPiece ? text.size() : kPiece;
-      if (size < text.size() && text[size - 1] >= 0xD800 && text[size - 1] <= 0xDBFF) --size;
+      if (size < text.size() && IsHighSurrogate(text[size - 1])) --size;
       DWORD written = 0;
       if (!WriteConsoleW(out, text.data(), static_cast<DWORD>(size), &written, nullptr)) return false;
       if (written == 0) {

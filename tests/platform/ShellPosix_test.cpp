@@ -213,32 +213,32 @@ class ShellVerbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
+    Root_ = fs::temp_directory_path() /
             ("tolvane-verbs-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    bin_ = root_ / "bin";
-    work_ = root_ / "work";
-    fs::create_directories(bin_);
-    fs::create_directories(work_);
-    calls_ = root_ / "calls.log";
-    savedPath_ = EnvOrEmpty("PATH");
-    savedVisual_ = std::getenv("VISUAL") != nullptr ? std::optional<std::string>(EnvOrEmpty("VISUAL")) : std::nullopt;
-    savedEditor_ = std::getenv("EDITOR") != nullptr ? std::optional<std::string>(EnvOrEmpty("EDITOR")) : std::nullopt;
+    fs::remove_all(Root_);
+    Bin_ = Root_ / "bin";
+    Work_ = Root_ / "work";
+    fs::create_directories(Bin_);
+    fs::create_directories(Work_);
+    Calls_ = Root_ / "calls.log";
+    SavedPath_ = EnvOrEmpty("PATH");
+    SavedVisual_ = std::getenv("VISUAL") != nullptr ? std::optional<std::string>(EnvOrEmpty("VISUAL")) : std::nullopt;
+    SavedEditor_ = std::getenv("EDITOR") != nullptr ? std::optional<std::string>(EnvOrEmpty("EDITOR")) : std::nullopt;
     // Only the fakes can be found: a missing fake is a missing handler.
-    setenv("PATH", bin_.c_str(), 1);
+    setenv("PATH", Bin_.c_str(), 1);
     unsetenv("VISUAL");
     unsetenv("EDITOR");
-    setenv("TOLVANE_FAKE_CALLS", calls_.c_str(), 1);
+    setenv("TOLVANE_FAKE_CALLS", Calls_.c_str(), 1);
   }
 
   void TearDown() override {
-    setenv("PATH", savedPath_.c_str(), 1);
-    Restore("VISUAL", savedVisual_);
-    Restore("EDITOR", savedEditor_);
+    setenv("PATH", SavedPath_.c_str(), 1);
+    Restore("VISUAL", SavedVisual_);
+    Restore("EDITOR", SavedEditor_);
     unsetenv("TOLVANE_FAKE_CALLS");
     std::error_code ignored;
-    fs::permissions(root_ / "locked", fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
+    fs::permissions(Root_ / "locked", fs::perms::owner_all, ignored);
+    fs::remove_all(Root_, ignored);
   }
 
   static void Restore(const char* name, const std::optional<std::string>& value) {
@@ -253,7 +253,7 @@ class ShellVerbTest : public ::testing::Test {
   // (after `sleepSeconds`, when given), or runs `tail` (shell text) after recording.
   void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "",
                    const fs::path& folder = {}, const std::string& tail = "") {
-    const fs::path path = (folder.empty() ? bin_ : folder) / name;
+    const fs::path path = (folder.empty() ? Bin_ : folder) / name;
     std::ofstream script(path);
     script << "#!/bin/sh\n"
            << "{ printf 'handler=%s\\n' '" << name << "'\n"
@@ -272,7 +272,7 @@ class ShellVerbTest : public ::testing::Test {
 
   std::vector<Call> Calls() const {
     std::vector<Call> calls;
-    std::ifstream in(calls_);
+    std::ifstream in(Calls_);
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind("handler=", 0) == 0) {
@@ -318,15 +318,15 @@ class ShellVerbTest : public ::testing::Test {
   }
 
   fs::path Touch(const std::string& name, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
-    const fs::path path = work_ / name;
+    const fs::path path = Work_ / name;
     std::ofstream(path) << "content\n";
     fs::permissions(path, perms);
     return path;
   }
 
-  fs::path root_, bin_, work_, calls_;
-  std::string savedPath_;
-  std::optional<std::string> savedVisual_, savedEditor_;
+  fs::path Root_, Bin_, Work_, Calls_;
+  std::string SavedPath_;
+  std::optional<std::string> SavedVisual_, SavedEditor_;
 };
 
 // A name that a shell, an URL or a careless quoting step would break.
@@ -340,7 +340,7 @@ TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
   FakeHandler("pkexec", 0, "", {}, kGrantingPkexec);
   const fs::path odd = Touch(kOddName);
   const fs::path tool = Touch("tool", fs::perms::owner_all);
-  const fs::path folder = work_ / "sub folder";
+  const fs::path folder = Work_ / "sub folder";
   fs::create_directories(folder);
 
   struct Case {
@@ -359,14 +359,14 @@ TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
       {"edit", odd, nullptr, "fake-editor --wait  -n", "", {"fake-editor", {"--wait", "-n", odd.string()}}},
       {"Edit", odd, "fake-visual", "fake-editor", "", {"fake-visual", {odd.string()}}},
       {"edit", odd, nullptr, nullptr, "", {"xdg-open", {odd.string()}}},
-      {"explore", odd, nullptr, nullptr, "", {"xdg-open", {work_.string()}}},
+      {"explore", odd, nullptr, nullptr, "", {"xdg-open", {Work_.string()}}},
       {"explore", folder, nullptr, nullptr, "", {"xdg-open", {folder.string()}}},
       {"print", odd, nullptr, nullptr, "", {"lp", {odd.string()}}},
       {"runas", tool, nullptr, nullptr, "one \"two words\"", {"pkexec", {tool.string(), "one", "two words"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Verb) + " " + c.File.string());
-    fs::remove(calls_);
+    fs::remove(Calls_);
     Restore("VISUAL", c.Visual ? std::optional<std::string>(c.Visual) : std::nullopt);
     Restore("EDITOR", c.Editor ? std::optional<std::string>(c.Editor) : std::nullopt);
     ShellExecuteInfo info = Request(c.Verb, c.File, c.Parameters);
@@ -385,24 +385,24 @@ TEST_F(ShellVerbTest, RelativeNamesAreFoundInTheDirectoryAndGuardedAgainstOption
   Touch("-dash.txt");
   Touch("+!touch x");
   ShellExecuteInfo info = Request("open", "-dash.txt");
-  info.Directory = FromUtf8(work_.string());
+  info.Directory = FromUtf8(Work_.string());
   ASSERT_TRUE(Launch(info));
   ShellExecuteInfo edit = Request("edit", "+!touch x");
-  edit.Directory = FromUtf8(work_.string());
+  edit.Directory = FromUtf8(Work_.string());
   ASSERT_TRUE(Launch(edit));
   std::vector<Call> calls = Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Argv, std::vector<std::string>{"./-dash.txt"});
-  EXPECT_TRUE(fs::equivalent(calls[0].WorkingDirectory, work_));
+  EXPECT_TRUE(fs::equivalent(calls[0].WorkingDirectory, Work_));
   EXPECT_EQ(calls[1], (Call{"fake-editor", {"./+!touch x"}}));
-  EXPECT_FALSE(fs::exists(work_ / "x"));
-  fs::remove(calls_);
+  EXPECT_FALSE(fs::exists(Work_ / "x"));
+  fs::remove(Calls_);
 
   // A program found through a relative directory: the child enters the directory before it
   // starts the program, so the program must not be named relative to this process.
-  FakeHandler("tool", 0, "", work_);
+  FakeHandler("tool", 0, "", Work_);
   const fs::path saved = fs::current_path();
-  fs::current_path(root_);
+  fs::current_path(Root_);
   ShellExecuteInfo program = Request("open", "tool", "x");
   program.Directory = u"work";
   const bool started = Launch(program);
@@ -411,7 +411,7 @@ TEST_F(ShellVerbTest, RelativeNamesAreFoundInTheDirectoryAndGuardedAgainstOption
   const std::vector<Call> after = Calls();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0], (Call{"tool", {"x"}}));
-  EXPECT_TRUE(fs::equivalent(after[0].WorkingDirectory, work_));
+  EXPECT_TRUE(fs::equivalent(after[0].WorkingDirectory, Work_));
 }
 
 // Enters (or leaves) a chain of folders one step at a time: the whole path is longer than the
@@ -430,7 +430,7 @@ TEST_F(ShellVerbTest, AWorkingDirectoryDeeperThanThePathLimitServesRelativeStart
   const fs::path saved = fs::current_path();
   const std::string step(200, 'd');
   constexpr int kDepth = 25;  // 5,000 bytes: beyond PATH_MAX
-  ASSERT_EQ(::chdir(work_.c_str()), 0);
+  ASSERT_EQ(::chdir(Work_.c_str()), 0);
   EnterDeepChain(step, kDepth, true);
   std::ofstream("doc.txt") << "x";
   {
@@ -463,7 +463,7 @@ TEST_F(ShellVerbTest, AWorkingDirectoryDeeperThanThePathLimitServesRelativeStart
 TEST_F(ShellVerbTest, QuotesAndEnvironmentReferencesInTheFileName) {
   FakeHandler("xdg-open");
   const fs::path odd = Touch(kOddName);
-  setenv("TOLVANE_TEST_WORK", work_.c_str(), 1);
+  setenv("TOLVANE_TEST_WORK", Work_.c_str(), 1);
   setenv("TOLVANE_TEST_LOOP", "%TOLVANE_TEST_WORK%", 1);
   // One pair of enclosing quotes goes; %NAME% is replaced once, an unknown name stays.
   ShellExecuteInfo info = Request("open", "");
@@ -497,7 +497,7 @@ TEST_F(ShellVerbTest, NoHandlerIs31) {
   // With every handler present, these verbs still have none; runas never elevates a document.
   for (const char* handler : {"xdg-open", "lp", "pkexec"}) FakeHandler(handler);
   for (const Case& c : {Case{"find", doc}, Case{"properties", doc}, Case{"frobnicate", doc}, Case{"runas", doc},
-                        Case{"print", work_}, Case{"edit", "https://example.org"}}) {
+                        Case{"print", Work_}, Case{"edit", "https://example.org"}}) {
     ShellExecuteInfo info = Request(c.Verb, c.File);
     EXPECT_FALSE(Launch(info)) << c.Verb;
     EXPECT_EQ(info.InstApp, 31) << c.Verb;
@@ -507,14 +507,14 @@ TEST_F(ShellVerbTest, NoHandlerIs31) {
 
 TEST_F(ShellVerbTest, MissingItemAndMissingDirectory) {
   FakeHandler("xdg-open");
-  ShellExecuteInfo missing = Request("open", work_ / "nothing.txt");
+  ShellExecuteInfo missing = Request("open", Work_ / "nothing.txt");
   EXPECT_FALSE(Launch(missing));
   EXPECT_EQ(missing.InstApp, 2);
   ShellExecuteInfo bare = Request("open", "no-such-program-anywhere");
   EXPECT_FALSE(Launch(bare));
   EXPECT_EQ(bare.InstApp, 2);
   ShellExecuteInfo noDirectory = Request("open", Touch("doc.txt"));
-  noDirectory.Directory = FromUtf8((work_ / "gone").string());
+  noDirectory.Directory = FromUtf8((Work_ / "gone").string());
   EXPECT_FALSE(Launch(noDirectory));
   EXPECT_EQ(noDirectory.InstApp, 3);
   EXPECT_TRUE(Calls().empty());
@@ -522,7 +522,7 @@ TEST_F(ShellVerbTest, MissingItemAndMissingDirectory) {
 
 TEST_F(ShellVerbTest, NoPermissionIs5) {
   FakeHandler("xdg-open");
-  const fs::path locked = root_ / "locked";
+  const fs::path locked = Root_ / "locked";
   fs::create_directories(locked);
   std::ofstream(locked / "inside.txt") << "x";
   fs::permissions(locked, fs::perms::none);
@@ -532,8 +532,8 @@ TEST_F(ShellVerbTest, NoPermissionIs5) {
                                                      fs::perms::group_exec | fs::perms::others_read);
   const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                          fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(root_, open);
-  fs::permissions(work_, open);
+  fs::permissions(Root_, open);
+  fs::permissions(Work_, open);
 
   // 1: an item in a folder we may not enter; 2: a working directory we may not enter;
   // 3: an executable file we may not execute.
@@ -674,7 +674,7 @@ TEST_F(ShellVerbTest, ElevationIsDecidedByWhetherPkexecStartedTheProgram) {
 }
 
 TEST_F(ShellVerbTest, AProgramWhoseInterpreterIsMissingIsNotAMissingFile) {
-  const fs::path script = work_ / "script";
+  const fs::path script = Work_ / "script";
   std::ofstream(script) << "#!/nonexistent/interpreter\n";
   fs::permissions(script, fs::perms::owner_all);
   ShellExecuteInfo info = Request("open", script);
@@ -777,7 +777,7 @@ int ZombieChildren() {
 TEST_F(ShellVerbTest, NoZombieAndNoDescriptorLeftAfterManyLaunches) {
   platform::Shell& shell = platform::SystemShell();
   const fs::path probeExe = platform::ToUtf8(probe::ProbePath());
-  const fs::path log = root_ / "probe.log";
+  const fs::path log = Root_ / "probe.log";
   setenv("TOLVANE_PROBE_LOG", log.c_str(), 1);
   const std::size_t descriptors = OpenDescriptorCount();
   constexpr int kLaunches = 20;

@@ -50,11 +50,11 @@ class ShellLaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("tolvane-shell-" + std::string(info->name()) + "-" +
+    Dir_ = fs::temp_directory_path() / ("tolvane-shell-" + std::string(info->name()) + "-" +
                                         std::to_string(Clock::now().time_since_epoch().count()));
-    fs::create_directories(dir_);
-    log_ = dir_ / "probe.log";
-    SetEnv("TOLVANE_PROBE_LOG", log_.string());
+    fs::create_directories(Dir_);
+    Log_ = Dir_ / "probe.log";
+    SetEnv("TOLVANE_PROBE_LOG", Log_.string());
     UnsetEnv("TOLVANE_PROBE_SLEEP_MS");
     UnsetEnv("TOLVANE_PROBE_EXIT");
   }
@@ -63,7 +63,7 @@ class ShellLaunchTest : public ::testing::Test {
     UnsetEnv("TOLVANE_PROBE_LOG");
     UnsetEnv("TOLVANE_PROBE_SLEEP_MS");
     std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    fs::remove_all(Dir_, ignored);
   }
 
   static ShellExecuteInfo ProbeRequest(std::u16string parameters = u"") {
@@ -84,13 +84,13 @@ class ShellLaunchTest : public ::testing::Test {
     if (info.Process == nullptr) return {};
     EXPECT_EQ(shell.WaitForProcess(info.Process, platform::kInfinite), kWaitObject0);
     EXPECT_TRUE(shell.CloseProcess(info.Process));
-    const std::vector<probe::Record> records = probe::ReadLog(log_);
+    const std::vector<probe::Record> records = probe::ReadLog(Log_);
     EXPECT_EQ(records.size(), 1u);
     return records.empty() ? probe::Record() : records.front();
   }
 
-  fs::path dir_;
-  fs::path log_;
+  fs::path Dir_;
+  fs::path Log_;
 };
 
 TEST_F(ShellLaunchTest, WithoutWaitTheCallReturnsWhileTheProbeStillRuns) {
@@ -99,7 +99,7 @@ TEST_F(ShellLaunchTest, WithoutWaitTheCallReturnsWhileTheProbeStillRuns) {
   ShellExecuteInfo info = ProbeRequest();
   ASSERT_TRUE(shell.Execute(info)) << shell.LastError();
   ASSERT_NE(info.Process, nullptr);
-  for (const probe::Record& r : probe::ReadLog(log_)) EXPECT_FALSE(r.Ended);
+  for (const probe::Record& r : probe::ReadLog(Log_)) EXPECT_FALSE(r.Ended);
   // Clean up: let it finish, so that nothing is left running.
   EXPECT_EQ(shell.WaitForProcess(info.Process, platform::kInfinite), kWaitObject0);
   EXPECT_TRUE(shell.CloseProcess(info.Process));
@@ -128,7 +128,7 @@ TEST_F(ShellLaunchTest, WaitTimeOutReturnsBeforeTheProbeEnds) {
 TEST_F(ShellLaunchTest, MissingFileIsFileNotFound) {
   platform::Shell& shell = platform::SystemShell();
   ShellExecuteInfo info = ProbeRequest();
-  info.File = Text(dir_ / "no-such-program.exe");
+  info.File = Text(Dir_ / "no-such-program.exe");
   EXPECT_FALSE(shell.Execute(info));
   EXPECT_EQ(info.InstApp, 2);  // SE_ERR_FNF
   EXPECT_EQ(info.Process, nullptr);
@@ -149,7 +149,7 @@ TEST_F(ShellLaunchTest, ParametersAreSplitByTheWindowsRules) {
 }
 
 TEST_F(ShellLaunchTest, WorkingDirectoryReachesTheProbe) {
-  const fs::path work = dir_ / "work dir";
+  const fs::path work = Dir_ / "work dir";
   fs::create_directories(work);
   ShellExecuteInfo info = ProbeRequest();
   info.Directory = Text(work);
@@ -161,7 +161,7 @@ TEST_F(ShellLaunchTest, WorkingDirectoryReachesTheProbe) {
 
 TEST_F(ShellLaunchTest, EnvironmentReferencesInFileAndDirectoryAreExpanded) {
   SetEnv("TOLVANE_TEST_PROBE_DIR", fs::path(platform::ToUtf8(probe::ProbePath())).parent_path().string());
-  SetEnv("TOLVANE_TEST_WORK", dir_.string());
+  SetEnv("TOLVANE_TEST_WORK", Dir_.string());
   ShellExecuteInfo info = ProbeRequest(u"%TOLVANE_TEST_WORK%");  // parameters are not expanded
   const std::u16string name = Text(fs::path(platform::ToUtf8(probe::ProbePath())).filename());
   info.File = u"%TOLVANE_TEST_PROBE_DIR%" + std::u16string(1, platform::PathSeparator()) + name;
@@ -169,7 +169,7 @@ TEST_F(ShellLaunchTest, EnvironmentReferencesInFileAndDirectoryAreExpanded) {
   const probe::Record record = RunToEnd(info);
   EXPECT_EQ(record.Arguments, std::vector<std::u16string>{u"%TOLVANE_TEST_WORK%"});
   std::error_code error;
-  EXPECT_TRUE(fs::equivalent(fs::path(platform::ToUtf8(record.WorkingDirectory)), dir_, error));
+  EXPECT_TRUE(fs::equivalent(fs::path(platform::ToUtf8(record.WorkingDirectory)), Dir_, error));
   UnsetEnv("TOLVANE_TEST_PROBE_DIR");
   UnsetEnv("TOLVANE_TEST_WORK");
 }
