@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/Procs.h"
+#include "app/Version.h"
 #include "lib/text/Console.h"
 #include "lib/text/Conversion.h"
 #include "lib/text/Errors.h"
@@ -165,8 +166,8 @@ TApp::~TApp() = default;
 
 void TApp::Init() {
   AppName = u"Tolvane";
-  AppVersion.Major = 1;
-  AppVersion.Minor = 0;
+  AppVersion.Major = TOLVANE_VERSION_MAJOR;
+  AppVersion.Minor = TOLVANE_VERSION_MINOR;
   AppDate = platform::LocalDateTime{2022, 8, 6, 0, 0, 0, 0};
   SetAppFullNameFormat(
       u"%AppName% %MajorVersion%.%MinorVersion% [%OSShort% %Bits%-bit] (%AppDate%)");
