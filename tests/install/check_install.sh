@@ -123,7 +123,7 @@ zip)
   listing=$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort)
   echo "$(basename "$zip"):"
   echo "$listing" | sed 's/^/    /'
-  expect_same "the .zip's files" "$(printf 'tolvane-%s-win64/%s\n' "$version" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
+  expect_same "the .zip's files" "$(printf "tolvane-$version-win64/%s\n" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
   ;;
 *)
   echo "check_install.sh: unknown check $mode" >&2; exit 2 ;;
