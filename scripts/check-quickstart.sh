@@ -59,7 +59,7 @@ if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >>"$log" 2>&1; the
   tail -n 5 "$log"
   skip "debootstrap could not make the root (no access to $mirror?)"
 fi
-t_root=$((SECONDS - t0))
+echo "check-quickstart: the root took $((SECONDS - t0)) s"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 git clone -q --no-hardlinks "$repo" "$root/home/newcomer/tolvane"
 
@@ -92,4 +92,4 @@ step "the quick start: $quick_start" "cd /home/newcomer/tolvane && $quick_start"
 if [ "$full" = 1 ]; then
   step "the test command: $test_command" "cd /home/newcomer/tolvane && $test_command"
 fi
-echo "check-quickstart: passed in $((SECONDS - t0)) s (the root took $t_root s)"
+echo "check-quickstart: passed in $((SECONDS - t0)) s"
