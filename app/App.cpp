@@ -312,7 +312,13 @@ void TApp::Done() {
 
 void TApp::RegisterOptions() {
   TRKCmdLineParser& clp = *CmdLineParser;
+  // Windows hands a program one command line, which the parser splits by its own rules; POSIX
+  // hands over the arguments already split, and each of them is taken exactly as it stands.
+#if defined(_WIN32)
   clp.SetParsingMode(OwnSplitter);
+#else
+  clp.SetParsingMode(SystemArgs);
+#endif
   clp.SetUsageFormat(TwoColumns);
   clp.SetAllowUnknownParams(true);
 

@@ -11,8 +11,8 @@
 //   again), and the result grows by exactly what the values add;
 // - a parameter text without quotes and backslashes splits at blanks and tabs; an argument
 //   list quoted the standard way splits back into the same list;
-// - the joined command line, for arguments without quotes, splits with the parser's own
-//   splitter into the same arguments (blank-containing ones in quotes, empty ones as "").
+// - through the parser's argv path every non-empty element is one argument exactly as given,
+//   whatever it holds, at its own position; the command line joins the pieces.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -129,24 +129,43 @@ void CheckWindowsSplit(std::u16string_view text, const Arguments& list) {
                                         " split into " + (back ? ShowList(*back) : std::string("nothing")));
 }
 
-void CheckJoin(const Arguments& list) {
-  for (const std::u16string& arg : list) {
-    if (arg.find(u'"') != std::u16string::npos) return;
+// The argv path: the parser reads the system's argument list as it stands, so each non-empty
+// element is one argument exactly as given (quotes, blanks and option texts inside it are
+// data), in order, and keeps its position; the raw text joins the pieces, those with a blank
+// in quotes.
+void CheckArgvPath(const Arguments& list) {
+  Arguments argv{u"prog"};
+  argv.insert(argv.end(), list.begin(), list.end());
+  TRKCmdLineParser parser(JoinCommandLine(argv), argv);
+  parser.SetParsingMode(SystemArgs);
+  parser.SetAllowUnknownParams(true);
+  parser.AddOption(u"p", u"params", vrRequired);
+  parser.AddOption(u"w", u"wait", vrOptional);
+  parser.Parse();
+
+  FUZZ_CHECK(parser.RunTimeParamCount() == static_cast<std::int32_t>(list.size()),
+             "arguments " + ShowList(list) + " read as " + std::to_string(parser.RunTimeParamCount()));
+  std::int32_t entry = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    FUZZ_CHECK(parser.GetRunTimeParam(static_cast<std::int32_t>(i)) == list[i],
+               "argument " + Show(list[i]) + " read as " + Show(parser.GetRunTimeParam(static_cast<std::int32_t>(i))));
+    if (list[i].empty()) continue;
+    FUZZ_CHECK(entry < parser.ParsedParamCount(), "argument " + Show(list[i]) + " of " + ShowList(list) + " was lost");
+    const TClpParam param = parser.GetParsedParam(entry++);
+    FUZZ_CHECK(param.Param == list[i] && param.Position == static_cast<std::int32_t>(i),
+               "argument " + Show(list[i]) + " of " + ShowList(list) + " became " + Show(param.Param));
   }
-  Arguments expected;
-  for (const std::u16string& arg : list) {
-    if (arg.empty()) {
-      expected.push_back(u"\"\"");
-    } else if (arg.find(u' ') != std::u16string::npos) {
-      expected.push_back(u"\"" + arg + u"\"");
-    } else {
-      expected.push_back(arg);
-    }
+  FUZZ_CHECK(entry == parser.ParsedParamCount(), "arguments " + ShowList(list) + " gave extra entries");
+
+  std::u16string joined;
+  for (const std::u16string& piece : argv) {
+    joined += u' ';
+    joined += piece.find(u' ') != std::u16string::npos ? u"\"" + piece + u"\"" : piece;
   }
-  const std::u16string line = JoinCommandLine(list);
-  FUZZ_CHECK(SplitCommandLine(line) == expected,
-             "arguments " + ShowList(list) + " joined as " + Show(line) + " split into " +
-                 ShowList(SplitCommandLine(line)));
+  std::size_t first = 0;
+  while (first < joined.size() && joined[first] <= u' ') ++first;
+  FUZZ_CHECK(parser.CommandLine() == joined.substr(first),
+             "arguments " + ShowList(list) + " gave the command line " + Show(parser.CommandLine()));
 }
 
 }  // namespace
@@ -165,6 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckExpansion(text);
   CheckWindowsSplit(text, list);
-  CheckJoin(list);
+  CheckArgvPath(list);
   return 0;
 }

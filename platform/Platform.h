@@ -115,21 +115,24 @@ ConsoleInfo QueryConsole();
 // start state is the terminal's own. Does nothing when standard output is not a console.
 void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t defaults);
 
-// Writes text to standard output: to a Windows console with WriteConsoleW, otherwise as UTF-8;
-// POSIX writes each "\r\n" as "\n". Returns false when the write fails (the last-error code is
-// then set); a closed pipe never kills the process. Writes what BufferStdout holds first.
+// Writes text to standard output: to a Windows console with WriteConsoleW. Redirected output
+// on Windows is in the console's output code page (a character it lacks becomes its default
+// character), or UTF-8 when the process has no console at all; POSIX writes UTF-8, each "\r\n"
+// as "\n". Returns false when the write fails (the last-error code is then set); a closed pipe
+// never kills the process. Writes what BufferStdout holds first.
 bool WriteStdout(std::u16string_view text);
 
-// Standard output held back and written in one go: BufferStdout adds text to what is held (in
-// the form it will be written in: on POSIX already as UTF-8, a "\r\n" split between two pieces
-// included); FlushStdout writes it all as WriteStdout does and empties the buffer, also when the
-// write fails. BufferedStdoutSize is the size held, in the units of that form.
+// Standard output held back and written in one go: BufferStdout adds text to what is held (on
+// POSIX already as UTF-8, a "\r\n" split between two pieces included; on Windows as UTF-16,
+// converted as one text when written, so a surrogate pair split between two pieces stays one
+// character); FlushStdout writes it all as WriteStdout does and empties the buffer, also when
+// the write fails. BufferedStdoutSize is the size held, in the units of that form.
 void BufferStdout(std::u16string_view text);
 std::size_t BufferedStdoutSize();
 bool FlushStdout();
 
-// The console output code page (Windows GetConsoleOutputCP / SetConsoleOutputCP). POSIX has
-// none: it reports 65001 and accepts only that.
+// The console output code page (Windows GetConsoleOutputCP / SetConsoleOutputCP; 0 when the
+// process has no console). POSIX has none: it reports 65001 and accepts only that.
 std::uint32_t GetOutputCodePage();
 bool SetOutputCodePage(std::uint32_t codePage);
 

@@ -1,6 +1,12 @@
 // UTF-8 <-> UTF-16 conversion for the platform boundary. Portable, header-only.
-// Malformed input never fails: an unpaired surrogate or an invalid UTF-8 sequence becomes
-// U+FFFD, so any text the program holds can be written and any byte string read.
+//
+// Lossless for what the system hands over: every byte string reads into UTF-16 and writes back
+// as the very same bytes. A byte that is not part of a well-formed UTF-8 sequence (a stray
+// continuation byte, an overlong form, an encoded surrogate, a cut-short sequence, a value
+// beyond U+10FFFF) becomes the lone low surrogate U+DC80..U+DCFF (0xDC00 + the byte), and such a
+// lone surrogate is written back as that byte. Well-formed UTF-8 never yields a lone surrogate,
+// so the two cannot be confused. Any other unpaired surrogate in the program's text has no
+// byte form; it is written as U+FFFD.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +18,16 @@ namespace platform {
 inline bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The unit that stands for a byte that is not part of well-formed UTF-8, and back.
+inline constexpr char16_t kEscapedByteBase = 0xDC00;
+inline bool IsEscapedByte(std::uint32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
 // The number of bytes EncodeUtf8 writes for text.
 inline std::size_t Utf8Length(std::u16string_view text) {
   std::size_t length = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint32_t c = text[i];
-    if (c < 0x80) {
+    if (c < 0x80 || IsEscapedByte(c)) {
       length += 1;
     } else if (c < 0x800) {
       length += 2;
@@ -43,6 +53,9 @@ inline char* EncodeUtf8(std::u16string_view text, char* out) {
     if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
       ++i;
+    } else if (IsEscapedByte(c)) {
+      *p++ = static_cast<char>(c - kEscapedByteBase);
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
@@ -72,31 +85,36 @@ inline std::string ToUtf8(std::u16string_view text) {
 inline std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
   const std::size_t n = bytes.size();
-  auto cont = [&](std::size_t k) {
-    return k < n && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80;
-  };
+  auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  auto cont = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
+  std::size_t i = 0;
   while (i < n) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    std::uint32_t c = 0xFFFD;
-    std::size_t len = 1;
+    const std::uint32_t b = byte(i);
     if (b < 0x80) {
-      c = b;
-    } else if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
-      c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3Fu);
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    // The longest well-formed sequence that starts here, or none.
+    std::uint32_t c = 0;
+    std::size_t len = 0;
+    if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+      c = ((b & 0x1Fu) << 6) | (byte(i + 1) & 0x3Fu);
       len = 2;
     } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
-      c = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3Fu) << 6) |
-          (static_cast<unsigned char>(bytes[i + 2]) & 0x3Fu);
-      len = 3;
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+      c = ((b & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
+      len = (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) ? 0 : 3;
     } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-      c = ((b & 0x07u) << 18) | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3Fu) << 12) |
-          ((static_cast<unsigned char>(bytes[i + 2]) & 0x3Fu) << 6) |
-          (static_cast<unsigned char>(bytes[i + 3]) & 0x3Fu);
-      len = 4;
-      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
+      c = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) | ((byte(i + 2) & 0x3Fu) << 6) |
+          (byte(i + 3) & 0x3Fu);
+      len = (c < 0x10000 || c > 0x10FFFF) ? 0 : 4;
+    }
+    if (len == 0) {
+      // Not well-formed: this one byte stands for itself, and reading goes on with the next.
+      out += static_cast<char16_t>(kEscapedByteBase + b);
+      ++i;
+      continue;
     }
     i += len;
     if (c >= 0x10000) {

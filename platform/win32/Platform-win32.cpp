@@ -9,6 +9,7 @@
 
 #include "platform/StartupOverride.h"
 #include "platform/Utf.h"
+#include "platform/win32/RedirectedOutput-win32.h"
 #include "platform/win32/SystemLibrary-win32.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
@@ -196,6 +197,58 @@ void SetConsoleAttributes(std::uint16_t attributes, std::uint16_t) {
   SetConsoleTextAttribute(StdoutHandle(), attributes);
 }
 
+namespace win32 {
+
+namespace {
+
+// Appends `text` (at most kEncodePieceUnits units) converted to `codePage`; false when the
+// system cannot convert to it.
+bool AppendInCodePage(std::u16string_view text, UINT codePage, std::string& out) {
+  // WC_NO_BEST_FIT_CHARS makes a missing character the default character instead of a similar
+  // one. UTF-8 and GB18030 refuse every flag but WC_ERR_INVALID_CHARS, some code pages (UTF-7,
+  // the ISO-2022 family, Symbol) every flag at all: those convert without it.
+  DWORD flags = codePage == CP_UTF8 || codePage == 54936 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const auto source = reinterpret_cast<LPCWSTR>(text.data());
+  const int units = static_cast<int>(text.size());
+  int size = WideCharToMultiByte(codePage, flags, source, units, nullptr, 0, nullptr, nullptr);
+  if (size == 0 && flags != 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+    flags = 0;
+    size = WideCharToMultiByte(codePage, flags, source, units, nullptr, 0, nullptr, nullptr);
+  }
+  if (size <= 0) return false;
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(size));
+  if (WideCharToMultiByte(codePage, flags, source, units, out.data() + start, size, nullptr, nullptr) != size) {
+    out.resize(start);
+    return false;
+  }
+  return true;
+}
+
+bool AppendAllInCodePage(std::u16string_view text, UINT codePage, std::string& out) {
+  while (!text.empty()) {
+    std::size_t size = text.size() < kEncodePieceUnits ? text.size() : kEncodePieceUnits;
+    if (size < text.size() && IsHighSurrogate(text[size - 1])) --size;
+    if (!AppendInCodePage(text.substr(0, size), codePage, out)) return false;
+    text.remove_prefix(size);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EncodeRedirectedOutput(std::u16string_view text, std::uint32_t consoleCodePage, std::string& out) {
+  out.clear();
+  const UINT codePage = consoleCodePage == 0 ? CP_UTF8 : consoleCodePage;
+  if (AppendAllInCodePage(text, codePage, out)) return true;
+  // A code page the console accepted but the system has no table for: all of it in UTF-8
+  // rather than a text that changes its encoding half-way.
+  out.clear();
+  return codePage != CP_UTF8 && AppendAllInCodePage(text, CP_UTF8, out);
+}
+
+}  // namespace win32
+
 namespace {
 
 // Writes text to standard output as WriteStdout describes.
@@ -223,7 +276,10 @@ bool WriteStdoutNow(std::u16string_view text) {
     }
     return true;
   }
-  const std::string bytes = ToUtf8(text);
+  // Redirected: in the console's output code page as it is now, which the reader of the file or
+  // pipe goes by (0 when the process has no console: UTF-8).
+  std::string bytes;
+  if (!win32::EncodeRedirectedOutput(text, GetConsoleOutputCP(), bytes)) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::size_t rest = bytes.size() - done;

@@ -231,7 +231,7 @@ CASES = [
          probe="ended", start="cwd-gone",
          no_wrapper="the wrapper's own shell reports the missing directory"),
     Case("-w value that is not UTF-8", ["{probe}", "-w", b"\xff\xfe"], 1,
-         lines("Invalid value for the -w option: \ufffd\ufffd", "Expected: finish OR idle"),
+         lines("Invalid value for the -w option: \udcff\udcfe", "Expected: finish OR idle"),
          systems=("posix",)),
 
     # --- Integer edges of the option values.
@@ -565,8 +565,12 @@ def run_case(ctx, case, index):
             try:
                 text = output.decode("utf-8")
             except UnicodeDecodeError:
-                text = output.decode("utf-8", errors="replace")
-                failures.append("standard output is not UTF-8")
+                # Bytes that are not UTF-8 are echoed as they were given; the expected
+                # lines write each of them as the escape U+DC80..U+DCFF.
+                text = output.decode("utf-8", errors="surrogateescape")
+                expected = case.out if isinstance(case.out, list) else []
+                if not any("\udc80" <= ch <= "\udcff" for line in expected for ch in line):
+                    failures.append("standard output is not UTF-8")
             got = text.split(ctx.eol) if case.stdout != "head" else text.splitlines()
             if got and got[-1] == "":
                 got.pop()

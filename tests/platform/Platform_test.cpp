@@ -7,7 +7,11 @@
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/RedirectedOutput-win32.h"
+#else
 #include <csignal>
 #include <unistd.h>
 #endif
@@ -209,6 +213,146 @@ TEST(WriteStdoutTest, BufferedPiecesAreWrittenAsOneText) {
   });
   EXPECT_TRUE(ok);
   EXPECT_EQ(out, expected);
+}
+#endif
+
+#ifdef _WIN32
+std::string Encoded(std::u16string_view text, std::uint32_t codePage) {
+  std::string out;
+  EXPECT_TRUE(platform::win32::EncodeRedirectedOutput(text, codePage, out)) << codePage;
+  return out;
+}
+
+TEST(RedirectedOutputTest, EncodesInTheConsoleOutputCodePage) {
+  struct Case {
+    std::uint32_t CodePage;
+    std::u16string Text;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      // Cyrillic in the Russian OEM code page; line breaks stay as they are.
+      {866, u"\u0416\u0443\u043a\r\n", "\x86\xe3\xaa\r\n"},
+      // A character the code page lacks is its default character, not a look-alike.
+      {866, u"\u00e9\u20ac\u4e2d.", "???."},
+      {1252, u"\u00e9\u20ac\u0416", "\xe9\x80?"},
+      {932, u"\u0416a\u00e9", "\x84\x47" "a?"},  // double-byte
+      {65000, u"\u0416", "+BBY-"},                 // UTF-7 takes no flags
+      // UTF-8: the console's 65001, and a process without a console (0). U+FFFD for half a pair.
+      {65001, u"\u0416\U0001F600\r\n", "\xd0\x96\xf0\x9f\x98\x80\r\n"},
+      {0, u"\u0416\U0001F600\r\n", "\xd0\x96\xf0\x9f\x98\x80\r\n"},
+      {0, std::u16string(u"a\xd800" u"b\xdc00"), "a\xef\xbf\xbd" "b\xef\xbf\xbd"},
+      {65001, std::u16string(u"\xdbff"), "\xef\xbf\xbd"},
+      // A code page the system has no table for: UTF-8, nothing lost.
+      {12345, u"\u0416\u20ac", "\xd0\x96\xe2\x82\xac"},
+      {866, u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Encoded(c.Text, c.CodePage), c.Bytes) << c.CodePage << " " << ToUtf8(c.Text);
+
+  // A pair across the boundary of two conversion runs is still one character.
+  const std::size_t before = platform::win32::kEncodePieceUnits - 1;
+  std::string expected(before, 'a');
+  expected += "\xf0\x9f\x98\x80" "b";
+  EXPECT_EQ(Encoded(std::u16string(before, u'a') + u"\U0001F600b", 0), expected);
+}
+
+// Runs `body` with standard output on a new file; returns what reached the file. With
+// `readOnly` the handle cannot be written to.
+template <typename Body>
+std::string CaptureStdout(Body body, bool readOnly = false) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t path[MAX_PATH + 1] = {};
+  EXPECT_NE(GetTempPathW(MAX_PATH + 1, folder), 0u);
+  EXPECT_NE(GetTempFileNameW(folder, L"tvo", 0, path), 0u);
+  const HANDLE file = CreateFileW(path, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, file);
+  body();
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  std::string out;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+  CloseHandle(file);
+  return out;
+}
+
+// A line break and a surrogate pair split between buffered pieces, written in one flush.
+std::string WriteBufferedPieces(bool& ok) {
+  const std::u16string pair = u"\U0001F600";
+  return CaptureStdout([&] {
+    platform::BufferStdout(u"a\r");
+    platform::BufferStdout(u"\nb");
+    platform::BufferStdout(pair.substr(0, 1));
+    platform::BufferStdout(pair.substr(1));
+    platform::BufferStdout(u"\u0416");
+    EXPECT_EQ(platform::BufferedStdoutSize(), 7u);  // UTF-16 units until written
+    ok = platform::FlushStdout();
+  });
+}
+
+TEST(RedirectedOutputTest, BufferedPiecesAreConvertedAsOneText) {
+  // Under ctest the test process may or may not share a console (Wine gives one only to a
+  // process started from a terminal); each code page is tried that this process can reach.
+  const UINT original = GetConsoleOutputCP();
+  struct Case {
+    UINT CodePage;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      {0, "a\r\nb\xf0\x9f\x98\x80\xd0\x96"},
+      {65001, "a\r\nb\xf0\x9f\x98\x80\xd0\x96"},
+      {866, Encoded(u"a\r\nb\U0001F600\u0416", 866)},  // whatever the system makes of the pair
+  };
+  int tried = 0;
+  for (const Case& c : cases) {
+    const bool reachable = original == 0 ? c.CodePage == 0 : c.CodePage != 0 && SetConsoleOutputCP(c.CodePage);
+    if (!reachable) continue;
+    ++tried;
+    bool ok = false;
+    const std::string out = WriteBufferedPieces(ok);
+    SetConsoleOutputCP(original);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(out, c.Bytes) << c.CodePage;
+    EXPECT_EQ(platform::BufferedStdoutSize(), 0u);
+  }
+  EXPECT_GT(tried, 0) << "console output code page " << original;
+  EXPECT_EQ(GetConsoleOutputCP(), original);
+
+  // What is held at the end goes out as it is: half a pair is a character of its own.
+  bool ok = false;
+  const std::string out = CaptureStdout([&] {
+    platform::BufferStdout(std::u16string(u"x\xd83d"));
+    ok = platform::FlushStdout();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, Encoded(std::u16string(u"x\xd83d"), original));
+  if (original == 0 || original == 65001) {
+    EXPECT_EQ(out, "x\xef\xbf\xbd");
+  }
+}
+
+TEST(RedirectedOutputTest, AFailedWriteIsReportedAndWhatWasHeldDropped) {
+  bool ok = true;
+  CaptureStdout(
+      [&] {
+        platform::BufferStdout(u"lost");
+        ok = platform::FlushStdout();
+      },
+      true);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(platform::BufferedStdoutSize(), 0u);
+
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, nullptr);  // no standard output at all
+  ok = platform::WriteStdout(u"lost");
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(platform::LastErrorCode(), static_cast<std::uint32_t>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(platform::BufferedStdoutSize(), 0u);
 }
 #endif
 

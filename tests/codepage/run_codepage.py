@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The Windows program's redirected output in the console's output code page, under Wine.
+
+    run_codepage.py BINARY --runner RUNNER --wine WRAPPER
+
+Each case starts the code-page runner (CodePageRunner.cpp) in a pseudo-terminal, which is what
+gives a program under Wine a console. The runner sets its console's output code page and starts
+BINARY with an invalid -w value, whose message echoes the value, and standard output redirected:
+to a file while BINARY shares the console, or to a pipe when BINARY runs without a console. The
+bytes that arrive must be the message in that code page, each character the code page lacks
+written as "?", or UTF-8 when there is no console.
+"""
+
+import argparse
+import os
+import pty
+import select
+import subprocess
+import sys
+import tempfile
+
+MESSAGE = "Invalid value for the -w option: {}\r\nExpected: finish OR idle\r\n"
+
+# name, console output code page, how BINARY runs, the -w value, the encoding of the output
+CASES = [
+    ("866: Cyrillic", 866, "console", "\u0416\u0443\u043a", "cp866"),
+    ("866: what the code page lacks is '?', no look-alike", 866, "console",
+     "\u0416\u00e9\u20ac\u4e2d", "cp866"),
+    ("1252: another code page", 1252, "console", "\u00e9\u20ac\u0416", "cp1252"),
+    ("65001: UTF-8", 65001, "console", "\u0416\u0443\u043a\u20ac\u4e2d", "utf-8"),
+    ("no console: UTF-8, whatever the parent's console holds", 866, "detached",
+     "\u0416\u0443\u043a\u20ac\u4e2d", "utf-8"),
+]
+
+
+def escaped(text):
+    """The runner's \\uXXXX form: the host's locale cannot change an ASCII command line."""
+    return "".join(c if ord(c) < 0x80 else "\\u%04x" % ord(c) for c in text)
+
+
+def windows_path(host_path):
+    return "Z:" + os.path.abspath(host_path).replace("/", "\\")
+
+
+def run_in_terminal(command, timeout=60):
+    """Runs command with a pseudo-terminal as its standard handles; returns (status, output)."""
+    master, slave = pty.openpty()
+    env = dict(os.environ, TERM="xterm-256color")
+    proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
+                            close_fds=True)
+    os.close(slave)
+    output = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], timeout)
+        if not ready:
+            proc.kill()
+            break
+        try:
+            data = os.read(master, 65536)
+        except OSError:  # the other side is closed
+            break
+        if not data:
+            break
+        output += data
+    status = proc.wait(timeout=timeout)
+    os.close(master)
+    return status, output
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--runner", required=True)
+    parser.add_argument("--wine", required=True)
+    args = parser.parse_args()
+
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="tolvane-codepage-") as work:
+        for index, (name, code_page, mode, value, encoding) in enumerate(CASES):
+            out_path = os.path.join(work, "out%d.txt" % index)
+            command = [args.wine, args.runner, str(code_page), mode, windows_path(out_path),
+                       windows_path(args.binary), "-w", escaped(value), "x"]
+            status, terminal = run_in_terminal(command)
+            expected = MESSAGE.format(value).encode(encoding, errors="replace")
+            try:
+                with open(out_path, "rb") as f:
+                    actual = f.read()
+            except FileNotFoundError:
+                actual = None
+            problems = []
+            if status != 1:
+                problems.append("exit status %d, expected 1" % status)
+            if actual != expected:
+                problems.append("output %r, expected %r" % (actual, expected))
+            if problems:
+                failed += 1
+                print("FAIL %s: %s" % (name, "; ".join(problems)))
+                print("     terminal: %r" % terminal[-500:])
+            else:
+                print("ok   %s" % name)
+    print("%d of %d cases failed" % (failed, len(CASES)) if failed else "all %d cases passed"
+          % len(CASES))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
