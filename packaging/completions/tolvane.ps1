@@ -18,13 +18,11 @@ Register-ArgumentCompleter -Native -CommandName tolvane, tolvane.exe -ScriptBloc
         '-w', '--wait', '-t', '--wait-time', '-hwnd', '--window-handle', '-h', '--help',
         '-V', '--version', '--license', '--home', '--source'
 
-    # The word before the one being completed (the cursor may stand after a blank).
+    # The words that end before the cursor: the last of them is the one before the word being
+    # completed (which ends at the cursor, or is empty after a blank).
     $words = @($commandAst.CommandElements | Where-Object { $_.Extent.EndOffset -lt $cursorPosition } |
         ForEach-Object { $_.Extent.Text })
     $previous = if ($words.Count -gt 1) { $words[-1] } else { '' }
-    if ($wordToComplete -and $words.Count -gt 1 -and $words[-1] -eq $wordToComplete) {
-        $previous = $words[-2]
-    }
 
     $candidates = switch -CaseSensitive ($previous) {
         { $_ -in '-o', '/o', '--operation' } { $verbs; break }
