@@ -6,6 +6,7 @@
 #include "app/HelpTexts.h"
 #include "app/LauncherOptions.h"
 #include "app/Procs.h"
+#include "app/Version.h"
 #include "lib/text/Console.h"
 #include "lib/text/Conversion.h"
 #include "lib/text/Errors.h"
@@ -43,8 +44,8 @@ TApp::TApp() : TRKConsoleApp(u"TApp") {}
 
 void TApp::Init() {
   AppName = u"Tolvane";
-  AppVersion.Major = 1;
-  AppVersion.Minor = 0;
+  AppVersion.Major = TOLVANE_VERSION_MAJOR;
+  AppVersion.Minor = TOLVANE_VERSION_MINOR;
   AppDate = platform::LocalDateTime{2022, 8, 6, 0, 0, 0, 0};
   SetAppFullNameFormat(
       u"%AppName% %MajorVersion%.%MinorVersion% [%OSShort% %Bits%-bit] (%AppDate%)");

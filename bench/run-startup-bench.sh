@@ -9,7 +9,7 @@
 # installed copy (see "installed" below), the launcher and its anchors alike.
 #
 #   bench/run-startup-bench.sh [--rounds N] [--runs N] [--no-wine] [--no-build] [--cpu LIST]
-#                              [--out FILE]
+#                              [--out FILE] [--shared-libc]
 #
 #   --rounds N   alternating rounds of every comparison (default 10)
 #   --runs N     runs of each command within a round (default 30; Wine uses half of it)
@@ -17,6 +17,10 @@
 #   --no-build   measure the builds as they are, without configuring or building
 #   --cpu LIST   run every measured process on these CPUs (taskset -c LIST)
 #   --out FILE   where the results go (default bench/RESULTS.md)
+#   --shared-libc  measure the packagers' variant instead: the C++ runtime static, glibc shared
+#                (-DTOLVANE_STATIC=OFF), built in build/startup-bench/native-shared-libc; no Wine
+#                figures (the Windows program is the same); results by default in
+#                bench/RESULTS-shared-libc.md
 #
 # Environment:
 #   TOLVANE_NATIVE_BUILD  build directory of the native launcher (default build/startup-bench/native)
@@ -40,7 +44,8 @@ RUNS=30
 WITH_WINE=1
 BUILD=1
 CPU_LIST=""
-OUT="$REPO/bench/RESULTS.md"
+OUT=""
+SHARED_LIBC=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS="$2"; shift 2 ;;
@@ -49,14 +54,23 @@ while [ $# -gt 0 ]; do
     --no-build) BUILD=0; shift ;;
     --cpu) CPU_LIST="$2"; shift 2 ;;
     --out) OUT="$2"; shift 2 ;;
+    --shared-libc) SHARED_LIBC=1; WITH_WINE=0; shift ;;
     -h|--help) sed -n '2,30p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run-startup-bench.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
   esac
 done
 WINE_RUNS=$(( RUNS / 2 > 3 ? RUNS / 2 : 3 ))
+NATIVE_CMAKE_ARGS=()
+if [ "$SHARED_LIBC" = 1 ]; then
+  NATIVE_CMAKE_ARGS=(-DTOLVANE_STATIC=OFF)
+  : "${OUT:=$REPO/bench/RESULTS-shared-libc.md}"
+fi
+: "${OUT:=$REPO/bench/RESULTS.md}"
 
 WORK="${BENCH_WORK:-$REPO/build/startup-bench}"
-NATIVE_BUILD="${TOLVANE_NATIVE_BUILD:-$WORK/native}"
+NATIVE_VARIANT=native
+[ "$SHARED_LIBC" = 0 ] || NATIVE_VARIANT=native-shared-libc
+NATIVE_BUILD="${TOLVANE_NATIVE_BUILD:-$WORK/$NATIVE_VARIANT}"
 WIN_BUILD="${TOLVANE_WIN_BUILD:-$WORK/windows}"
 ANCHORS="$WORK/anchors"
 RAW="$WORK/raw"
@@ -113,7 +127,7 @@ TOLVANE_EXE="$WIN_BUILD/app/tolvane.exe"
 if [ "$BUILD" = 1 ]; then
   say "building the launcher (native) in $NATIVE_BUILD"
   mkdir -p "$(dirname "$NATIVE_BUILD")"
-  build_launcher "$NATIVE_BUILD" || true
+  build_launcher "$NATIVE_BUILD" ${NATIVE_CMAKE_ARGS[@]+"${NATIVE_CMAKE_ARGS[@]}"} || true
   if [ "$WITH_WINE" = 1 ]; then
     say "building the launcher (Windows) in $WIN_BUILD"
     mkdir -p "$(dirname "$WIN_BUILD")"

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tolvane needs on Debian: the native toolchain and
-# GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use. Packages that
-# are already installed are skipped, so a second run costs a second.
+# GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use (the shells whose
+# completions are checked, the manual page's lint, lintian for the .deb). Packages that are
+# already installed are skipped, so a second run costs a second. Run it before
+# scripts/test-all.sh, which installs nothing.
 set -eu
 
 packages=(
   cmake g++ make
-  googletest libgtest-dev libgmock-dev
+  googletest libgtest-dev
   g++-mingw-w64-x86-64 wine64
   clang libclang-rt-14-dev
   python3 python3-pyte
   locales valgrind
+  bash zsh fish mandoc groff-base
+  dpkg-dev lintian
 )
 # A locale whose decimal separator is ",", for the locale-independence tests.
 test_locale="de_DE.UTF-8"
