@@ -9,28 +9,11 @@
 #include "lib/text/Errors.h"
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
+#include "tests/support/FakeShell.h"
 
 namespace {
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }
-
-// Makes the shell's open request observable instead of starting a browser.
-class FakeShell : public platform::Shell {
- public:
-  bool Execute(platform::ShellExecuteInfo&) override { return false; }
-  std::uint32_t WaitForProcess(platform::ProcessHandle, std::uint32_t) override { return 0; }
-  std::uint32_t WaitForInputIdle(platform::ProcessHandle, std::uint32_t) override { return 0; }
-  bool CloseProcess(platform::ProcessHandle) override { return true; }
-  std::uint32_t LastError() override { return 0; }
-  std::u16string ErrorText(std::uint32_t) override { return {}; }
-  std::intptr_t Open(std::u16string_view address) override {
-    Opened.emplace_back(address);
-    return OpenResult;
-  }
-
-  std::vector<std::u16string> Opened;
-  std::intptr_t OpenResult = 42;
-};
 
 #ifdef _WIN32
 constexpr char16_t kExePath[] = u"C:\\tools\\app.exe";
@@ -428,7 +411,7 @@ TEST_F(ConsoleAppTest, FailedWritesReachTheCaller) {
 // --- Web pages ----------------------------------------------------------------------------------
 
 TEST_F(ConsoleAppTest, WebPagesGoToTheShellUnchecked) {
-  FakeShell shell;
+  tests::FakeShell shell;
   TRKConsoleApp app;
   app.Shell = &shell;
   app.HomePage = u"https://example.org/tolvane";
