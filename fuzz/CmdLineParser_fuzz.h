@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -85,13 +86,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   TArgv argumentList{std::u16string(kProgram)};
   TArgv arguments;  // what RunTimeParams must hold
   if (systemArgs) {
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t nul = text.find(u'\0', start);
-      argumentList.emplace_back(text.substr(start, nul == std::u16string_view::npos ? nul : nul - start));
-      if (nul == std::u16string::npos) break;
-      start = nul + 1;
-    }
+    for (std::u16string& piece : SplitAtNul(text)) argumentList.push_back(std::move(piece));
     arguments.assign(argumentList.begin() + 1, argumentList.end());
   } else {
     raw += u' ';

@@ -173,14 +173,7 @@ void CheckArgvPath(const Arguments& list) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::u16string text = input.TakeRestAsText();
-  Arguments list;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t nul = text.find(u'\0', start);
-    list.push_back(text.substr(start, nul == std::u16string::npos ? nul : nul - start));
-    if (nul == std::u16string::npos) break;
-    start = nul + 1;
-  }
+  const Arguments list = SplitAtNul(text);
 
   CheckExpansion(text);
   CheckWindowsSplit(text, list);

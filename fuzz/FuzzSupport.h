@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reports a broken property and does not return. libFuzzer builds print the message and abort;
 // the replay build throws a FuzzCheckFailure that the replay main catches, so that one run can
@@ -87,4 +88,17 @@ inline std::u16string WithoutTrimChars(std::u16string_view text) {
     if (c > u' ') out.push_back(c);
   }
   return out;
+}
+
+// The text cut at every U+0000 into the pieces of an argument list (an empty text is one empty
+// piece, and so is what stands between two NULs in a row).
+inline std::vector<std::u16string> SplitAtNul(std::u16string_view text) {
+  std::vector<std::u16string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nul = text.find(u'\0', start);
+    pieces.emplace_back(text.substr(start, nul == std::u16string_view::npos ? nul : nul - start));
+    if (nul == std::u16string_view::npos) return pieces;
+    start = nul + 1;
+  }
 }
