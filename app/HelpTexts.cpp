@@ -1,6 +1,7 @@
 // The launcher's help: the three definition lists, the usage, extra-information, examples and
 // hint texts, and the licence.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,11 +70,13 @@ void TApp::BuildHelpTexts() {
        u"administrator account used to run the application."},
       {u"properties", u"Displays the file or folder's properties."},
   };
+  OperationList->Items.reserve(std::size(operations));
   for (const auto& [term, definition] : operations) {
     OperationList->AddDefinition(ColorText(term, OperationColor), std::u16string(definition));
   }
 
   ShowCmdList = NewHelpList(200);
+  ShowCmdList->Items.reserve(static_cast<std::size_t>(kShowCmdCount));
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     std::u16string term;
     for (const std::u16string_view name : ShowCmdNames(value)) {
@@ -84,6 +87,7 @@ void TApp::BuildHelpTexts() {
   }
 
   WaitForList = NewHelpList(60);
+  WaitForList->Items.reserve(2);
   WaitForList->AddDefinition(
       ColorText(u"finish", WaitForColor),
       u"Wait until the running program (specified in the FILE parameter) finishes its operation, "

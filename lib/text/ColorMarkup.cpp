@@ -111,5 +111,6 @@ bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
 }
 
 void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16string_view colorNames) {
+  out.reserve(out.size() + kOpenTag.size() + colorNames.size() + 1 + text.size() + kCloseTag.size());
   out.append(kOpenTag).append(colorNames).append(1, u'>').append(text).append(kCloseTag);
 }

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -399,14 +400,36 @@ class StdoutBuffer {
     Capacity_ = capacity;
   }
 
-  // Text without a final carriage return or high surrogate, written from `p` on. A line break
-  // is written as the system's own: "\r\n" becomes "\n".
+  // Text without a final carriage return or high surrogate, written from `p` on.
   static char* Encode(std::u16string_view text, char* p) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four units at a time (one 64-bit word), as long as all four are ASCII and none is a
+        // carriage return. A word that fails the test goes unit by unit below. Measured: a help
+        // screen costs some 27,000 instructions more unit by unit, which puts `--help` past its
+        // start-up target.
+        constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
+        constexpr std::uint64_t kOnes = 0x0001000100010001u;
+        constexpr std::uint64_t kSigns = 0x8000800080008000u;
+        constexpr std::uint64_t kReturns = 0x000D000D000D000Du;
+        while (i + 4 <= n) {
+          std::uint64_t word;
+          std::memcpy(&word, text.data() + i, sizeof word);
+          const std::uint64_t returns = word ^ kReturns;  // a lane of 0 was a carriage return
+          if ((word & kNonAscii) != 0 || ((returns - kOnes) & ~returns & kSigns) != 0) break;
+          const std::uint32_t packed = static_cast<std::uint32_t>(
+              (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
+          std::memcpy(p, &packed, sizeof packed);
+          p += 4;
+          i += 4;
+        }
+      }
+      if (i == n) break;
       const char16_t c = text[i];
       if (c < 0x80) {
+        // A line break is written as the system's own: "\r\n" becomes "\n".
         if (c != u'\r' || i + 1 == n || text[i + 1] != u'\n') *p++ = static_cast<char>(c);
         ++i;
         continue;
