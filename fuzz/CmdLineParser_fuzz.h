@@ -137,7 +137,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   std::vector<ExpectedError> unknownErrors;
   std::vector<std::size_t> unknowns;
   TArgv skipped;
-  std::vector<ExpectedOption> options(kFuzzLauncherOptions.size());
+  std::vector<ExpectedOption> options(kLauncherOptions.size());
   for (std::size_t k = 0; k < n; ++k) {
     const TClpParam& e = entries[k];
     const std::int32_t pos = static_cast<std::int32_t>(k);
@@ -164,7 +164,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       if (found < 0) {
         errors.push_back({name, u"Unregistered option", pos});
       } else {
-        const TClpValueRequirement vr = kFuzzLauncherOptions[found].ValueRequirement;
+        const TClpValueRequirement vr = kLauncherOptions[found].ValueRequirement;
         ExpectedOption& option = options[static_cast<std::size_t>(found)];
         option.Exists = true;
         if (vr != vrNone) {
@@ -221,9 +221,9 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   const std::u16string errorsText = parser.ErrorsStr();
   FUZZ_CHECK(errorsText.empty() == errors.empty(), "ErrorsStr " + Show(errorsText));
 
-  for (std::size_t i = 0; i < kFuzzLauncherOptions.size(); ++i) {
+  for (std::size_t i = 0; i < kLauncherOptions.size(); ++i) {
     const TClpOption option = parser.GetOption(static_cast<std::int32_t>(i));
-    const FuzzLauncherOption& def = kFuzzLauncherOptions[i];
+    const TLauncherOption& def = kLauncherOptions[i];
     FUZZ_CHECK(option.ShortName == def.ShortName && option.LongName == def.LongName,
                "option " + std::to_string(i) + " registered as " + Show(option.ShortName));
     FUZZ_CHECK(option.Exists == options[i].Exists && option.Value == options[i].Value,

@@ -3,16 +3,11 @@
 // their own.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "app/LauncherOptions.h"
 #include "lib/cmdline/CmdLineParser.h"
-
-using FuzzLauncherOption = TLauncherOption;
-inline constexpr const std::array<TLauncherOption, kLauncherOptions.size()>& kFuzzLauncherOptions =
-    kLauncherOptions;
 
 // The launcher's parser settings, then every row of the table.
 inline void RegisterFuzzLauncherOptions(TRKCmdLineParser& parser) {

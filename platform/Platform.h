@@ -128,7 +128,8 @@ inline constexpr std::uint8_t kOwnBackground = 2;
 // console encodes them). Windows sets the word as it is. POSIX writes an ANSI SGR sequence:
 // a plane in `ownPlanes` as its colour, the other planes as the terminal's default colours
 // (39 / 49), so that the start state is the terminal's own. Does nothing when standard output
-// is not a console or the environment turned colours off.
+// is not a console. (Whether colours are wanted at all is the console unit's decision, made from
+// ConsoleInfo::ColorsOff.)
 void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t ownPlanes);
 
 // Writes text to standard output: to a Windows console with WriteConsoleW. Redirected output

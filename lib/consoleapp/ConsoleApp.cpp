@@ -11,7 +11,7 @@ namespace {
 
 // Appends the decimal text of value, left-padded with '0' to at least `width` characters as a
 // whole (so "-5" stays "-5" for a width of 2).
-void AppendDecimal(std::u16string& out, std::int64_t value, std::int32_t width = 1) {
+void AppendDecimal(std::u16string& out, std::int64_t value, std::int32_t width) {
   out += PadLeft(Int64ToStr(value), width, u'0');
 }
 
@@ -121,12 +121,6 @@ namespace {
 
 constexpr std::u16string_view kAppFullName = u"%AppFullName%";
 
-std::u16string DecimalStr(long long value) {
-  std::u16string text;
-  AppendDecimal(text, value);
-  return text;
-}
-
 // The placeholders of ExpandTemplate, in the order in which they are replaced, each with what
 // replaces it.
 struct TPlaceholder {
@@ -135,11 +129,11 @@ struct TPlaceholder {
 };
 constexpr TPlaceholder kPlaceholders[] = {
     {u"%AppName%", [](const TRKConsoleApp& app) { return app.AppName; }},
-    {u"%MajorVersion%", [](const TRKConsoleApp& app) { return DecimalStr(app.AppVersion.Major); }},
-    {u"%MinorVersion%", [](const TRKConsoleApp& app) { return DecimalStr(app.AppVersion.Minor); }},
+    {u"%MajorVersion%", [](const TRKConsoleApp& app) { return Int64ToStr(app.AppVersion.Major); }},
+    {u"%MinorVersion%", [](const TRKConsoleApp& app) { return Int64ToStr(app.AppVersion.Minor); }},
     {u"%OSShort%", [](const TRKConsoleApp&) { return std::u16string(platform::OSShortName()); }},
     {u"%OS%", [](const TRKConsoleApp&) { return std::u16string(platform::OSName()); }},
-    {u"%Bits%", [](const TRKConsoleApp& app) { return DecimalStr(app.Bits); }},
+    {u"%Bits%", [](const TRKConsoleApp& app) { return Int64ToStr(app.Bits); }},
     {u"%AppDate%", [](const TRKConsoleApp& app) { return app.AppDateStr(); }},
     {u"%ENDL%", [](const TRKConsoleApp&) { return std::u16string(kLineBreak); }},
     {u"%Description%", [](const TRKConsoleApp& app) { return app.Description; }},

@@ -1,4 +1,5 @@
-// The colour markup: names, specifications, the reading of a text and the making of a tag.
+// The colour markup: the colour names, the reading of a tag's colour names, the reading of a text
+// and the making of a tag.
 #include "lib/text/ColorMarkup.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The colour markup "<color=" COLOURS ">" BODY "</color>": the colour values and their names,
-// the reading of a colour specification, the one reading of the markup (shared by the console
-// writer, which colours the bodies, and RemoveColorTags, which only keeps the characters, so
-// that both always produce exactly the same characters), and the making of a tag.
+// the reading of a tag's colour names ("FG" or "FG,BG"), the one reading of the markup (shared
+// by the console writer, which colours the bodies, and RemoveColorTags, which only keeps the
+// characters, so that both always produce exactly the same characters), and the making of a tag.
 //
 // Nothing here writes to the console; the console unit reads the markup through this header.
 #pragma once

@@ -333,8 +333,7 @@ ConsoleInfo QueryConsole() {
 }
 
 void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t ownPlanes) {
-  const ConsoleInfo& console = QueryConsole();
-  if (!console.Present || console.ColorsOff) return;
+  if (!QueryConsole().Present) return;
   const std::string sequence = posix::SgrSequence(attributes, ownPlanes);
   const std::uint32_t saved = lastError;
   WriteAll(STDOUT_FILENO, sequence);  // a colour change that fails is not an error

@@ -198,8 +198,7 @@ ConsoleInfo QueryConsole() {
 }
 
 void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t) {
-  const ConsoleInfo& console = QueryConsole();
-  if (!console.Present || console.ColorsOff) return;
+  if (!QueryConsole().Present) return;
   SetConsoleTextAttribute(StdoutHandle(), attributes);
 }
 

@@ -13,11 +13,11 @@ written as "?", or UTF-8 when there is no console.
 
 import argparse
 import os
-import pty
-import select
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pty_run  # noqa: E402
 
 MESSAGE = "Invalid value for the -w option: {}\r\nExpected: finish OR idle\r\n"
 
@@ -44,27 +44,7 @@ def windows_path(host_path):
 
 def run_in_terminal(command, timeout=60):
     """Runs command with a pseudo-terminal as its standard handles; returns (status, output)."""
-    master, slave = pty.openpty()
-    env = dict(os.environ, TERM="xterm-256color")
-    proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
-                            close_fds=True)
-    os.close(slave)
-    output = b""
-    while True:
-        ready, _, _ = select.select([master], [], [], timeout)
-        if not ready:
-            proc.kill()
-            break
-        try:
-            data = os.read(master, 65536)
-        except OSError:  # the other side is closed
-            break
-        if not data:
-            break
-        output += data
-    status = proc.wait(timeout=timeout)
-    os.close(master)
-    return status, output
+    return pty_run.run_in_terminal(command, dict(os.environ, TERM="xterm-256color"), timeout)
 
 
 def main():

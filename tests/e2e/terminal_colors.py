@@ -21,15 +21,12 @@ the other checks, which are about the POSIX port's own sequences, are left out. 
 """
 
 import argparse
-import fcntl
 import os
-import pty
 import re
-import select
-import struct
-import subprocess
 import sys
-import termios
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pty_run  # noqa: E402
 
 try:
     import pyte
@@ -43,8 +40,6 @@ SGR = re.compile(rb"\x1b\[([0-9;]*)m")
 
 
 def run_in_terminal(command, env_changes):
-    master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
     env = dict(os.environ, TERM="xterm-256color")
     env.pop("NO_COLOR", None)
     for name, value in env_changes.items():
@@ -52,24 +47,7 @@ def run_in_terminal(command, env_changes):
             env.pop(name, None)
         else:
             env[name] = value
-    proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
-                            close_fds=True)
-    os.close(slave)
-    output = b""
-    while True:
-        ready, _, _ = select.select([master], [], [], 60)
-        if not ready:
-            break
-        try:
-            data = os.read(master, 65536)
-        except OSError:  # the other side is closed
-            break
-        if not data:
-            break
-        output += data
-    status = proc.wait(timeout=60)
-    os.close(master)
-    return status, output
+    return pty_run.run_in_terminal(command, env, 60, (COLUMNS, ROWS))
 
 
 class Run:
