@@ -83,13 +83,10 @@ void TApp::Done() {
 
 void TApp::RegisterOptions() {
   TRKCmdLineParser& clp = *CmdLineParser;
-  // Windows hands a program one command line, which the parser splits by its own rules; POSIX
-  // hands over the arguments already split, and each of them is taken exactly as it stands.
-#if defined(_WIN32)
-  clp.SetParsingMode(OwnSplitter);
-#else
-  clp.SetParsingMode(SystemArgs);
-#endif
+  // The system's own mode, in which the parser was built: Windows hands a program one command
+  // line, which the parser splits by its own rules; POSIX hands over the arguments already
+  // split, and each of them is taken exactly as it stands.
+  clp.SetParsingMode(kPlatformParsingMode);
   clp.SetUsageFormat(TwoColumns);
   clp.SetAllowUnknownParams(true);
 
@@ -187,7 +184,7 @@ void TApp::ProcessOptions() {
     } else if (value == u"idle") {
       AppParams.WaitFor = wfIdle;
     } else {
-      DisplayError(u"Invalid value for the -w option: " + value);
+      DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(value));
       WriteColoredTextLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
                            ColorText(u"idle", WaitForColor));
       SetExitCodeAndTerminate(1);
@@ -205,7 +202,7 @@ void TApp::ProcessOptions() {
       if (value == u"infinite") {
         AppParams.WaitTime = 4294967295u;
       } else if (!TryParseTimeInterval(value, AppParams.WaitTime, tiuMilliseconds)) {
-        DisplayError(u"Invalid value for the -t option: " + value);
+        DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(value));
         WriteText(u"Cannot convert specified value to time.\r\n");
         SetExitCodeAndTerminate(1);
         return;
@@ -218,7 +215,7 @@ void TApp::ProcessOptions() {
     if (StartsWith(u"0x", value, true)) value = u"$" + value.substr(2);
     std::int32_t handle = 0;
     if (!TryStrToInt32(value, handle)) {
-      DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + value +
+      DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(value) +
                    u"\" is not a valid integer value!");
       SetExitCodeAndTerminate(1);
       return;

@@ -23,8 +23,8 @@ namespace platform {
 void Initialize(int argc, char** argv);
 
 // The process's raw command line as one text, program path first. Windows: GetCommandLineW.
-// POSIX: argv joined with blanks, each piece that contains a blank put in double quotes and an
-// empty piece written as "" - so the parser's own splitter sees the same shape as on Windows.
+// POSIX: argv joined with blanks, each piece that contains a blank put in double quotes - a text
+// to read, not to split: the arguments are ArgumentList().
 std::u16string RawCommandLine();
 
 // The platform's own argument list, program path at index 0, already unquoted.

@@ -129,11 +129,13 @@ TRKCmdLineParser::TRKCmdLineParser() : RawCommandLine_(platform::RawCommandLine(
 }
 
 TRKCmdLineParser::TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList,
-                                   std::u16string_view shortOptionPrefixes)
+                                   std::u16string_view shortOptionPrefixes,
+                                   TClpParsingMode parsingMode)
     : ShortOptionPrefixes_(shortOptionPrefixes),
       RawCommandLine_(std::move(rawCommandLine)),
       ArgumentList_(std::move(argumentList)),
-      ArgumentListRead_(true) {
+      ArgumentListRead_(true),
+      ParsingMode_(parsingMode) {
   BuildFromStartupData();
 }
 
@@ -159,7 +161,8 @@ void TRKCmdLineParser::SetAllowUnknownParams(bool value) {
 void TRKCmdLineParser::SetParsingMode(TClpParsingMode value) {
   if (ParsingMode_ == value) return;
   ParsingMode_ = value;
-  BuildFromStartupData();
+  // CommandLine is the same text in either mode.
+  ReadRunTimeParams();
 }
 
 void TRKCmdLineParser::SetUsageFormat(TClpUsageFormat value) {
@@ -379,20 +382,7 @@ TClpUnknownParam TRKCmdLineParser::GetUnknownParam(std::int32_t index) const {
 // --- Argument acquisition ----------------------------------------------------------------------
 
 std::u16string TRKCmdLineParser::GetCommandLineStr() const {
-  if (ParsingMode_ == OwnSplitter) return TrimLeft(RawCommandLine_);
-
-  std::u16string result;
-  for (const std::u16string& piece : StartupArgumentList()) {
-    result.push_back(u' ');
-    if (piece.find(u' ') != std::u16string::npos) {
-      result.push_back(kClpQuote);
-      result.append(piece);
-      result.push_back(kClpQuote);
-    } else {
-      result.append(piece);
-    }
-  }
-  return TrimLeft(result);
+  return TrimLeft(RawCommandLine_);
 }
 
 void TRKCmdLineParser::ReadRunTimeParams() {
@@ -570,7 +560,9 @@ void TRKCmdLineParser::Parse() {
 std::u16string TRKCmdLineParser::ErrorsStr() const {
   std::u16string result;
   for (const TClpError& error : Errors_) {
-    result.append(error.Param);
+    // The argument as it was given, but never as control characters that would reach the
+    // terminal, or as line breaks inside the list.
+    result.append(EscapeControlChars(error.Param));
     result.append(u" - ");
     result.append(error.Message);
     result.append(u"  (Position: ");
@@ -600,5 +592,9 @@ std::u16string TRKCmdLineParser::GetOptionValue(std::u16string_view name,
                                                 std::u16string_view defaultValue) const {
   const std::int32_t index = FindOption(name);
   if (index < 0) return std::u16string(defaultValue);
-  return UnquoteStr(Options_[static_cast<std::size_t>(index)].Value, kClpQuote);
+  const std::u16string& value = Options_[static_cast<std::size_t>(index)].Value;
+  // The platform's argument list arrives unquoted; unquoting it again would eat quotes that
+  // are part of the value.
+  if (ParsingMode_ == SystemArgs) return value;
+  return UnquoteStr(value, kClpQuote);
 }

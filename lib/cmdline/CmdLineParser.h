@@ -63,6 +63,15 @@ enum TClpParamType : std::uint8_t {
 // SplitCommandLine; SystemArgs takes the platform's already split argument list.
 enum TClpParsingMode : std::uint8_t { OwnSplitter, SystemArgs };
 
+// The mode of the system the parser runs on: Windows hands a program one command line, which the
+// parser splits by its own rules; POSIX hands over the arguments already split, and each is
+// taken exactly as it stands.
+#ifdef _WIN32
+inline constexpr TClpParsingMode kPlatformParsingMode = OwnSplitter;
+#else
+inline constexpr TClpParsingMode kPlatformParsingMode = SystemArgs;
+#endif
+
 enum TClpUsageFormat : std::uint8_t { Plain, OneColumn, TwoColumns };
 
 // --- Records -----------------------------------------------------------------------------------
@@ -146,16 +155,19 @@ std::u16string RemoveColorTags(std::u16string_view text);
 // --- The parser --------------------------------------------------------------------------------
 class TRKCmdLineParser {
  public:
-  // Captures the process's raw command line from the platform layer (platform::RawCommandLine;
-  // platform::ArgumentList when the SystemArgs mode first needs it) and builds CommandLine and
-  // RunTimeParams for the default mode, OwnSplitter. Short options begin with one of
+  // Captures the process's raw command line from the platform layer (platform::RawCommandLine)
+  // and builds CommandLine and RunTimeParams once, in the system's own mode
+  // (kPlatformParsingMode): on POSIX from the argument list (platform::ArgumentList), on
+  // Windows by splitting the raw command line. Short options begin with one of
   // kShortOptionPrefixes.
   TRKCmdLineParser();
   // The same with the start-up data given explicitly: the raw command line (program path first)
-  // and the argument list (program path at index 0, already unquoted); and the characters that
-  // begin a short option (kWindowsShortOptionPrefixes or kPosixShortOptionPrefixes).
+  // and the argument list (program path at index 0, already unquoted); the characters that
+  // begin a short option (kWindowsShortOptionPrefixes or kPosixShortOptionPrefixes); and the
+  // mode RunTimeParams is built in.
   TRKCmdLineParser(std::u16string rawCommandLine, TArgv argumentList,
-                   std::u16string_view shortOptionPrefixes = kShortOptionPrefixes);
+                   std::u16string_view shortOptionPrefixes = kShortOptionPrefixes,
+                   TClpParsingMode parsingMode = OwnSplitter);
 
   TRKCmdLineParser(const TRKCmdLineParser&) = default;
   TRKCmdLineParser& operator=(const TRKCmdLineParser&) = default;
@@ -165,8 +177,8 @@ class TRKCmdLineParser {
   // --- Settings. Each setter stores only a value that differs from the current one.
   bool AllowUnknownParams() const { return AllowUnknownParams_; }
   void SetAllowUnknownParams(bool value);
-  // A change of mode rebuilds CommandLine, RunTimeParams and RunTimeParamCount from the start-up
-  // data captured at construction.
+  // A change of mode rebuilds RunTimeParams and RunTimeParamCount from the start-up data
+  // captured at construction.
   TClpParsingMode ParsingMode() const { return ParsingMode_; }
   void SetParsingMode(TClpParsingMode value);
   TClpUsageFormat UsageFormat() const { return UsageFormat_; }
@@ -188,6 +200,8 @@ class TRKCmdLineParser {
     return ShortOptionPrefixes_.find(c) != std::u16string::npos;
   }
 
+  // The whole command line as one text: the raw command line without the characters up to
+  // U+0020 at its start, in either mode (on POSIX the platform layer joins argv into it once).
   const std::u16string& CommandLine() const { return CommandLine_; }
   std::int32_t RunTimeParamCount() const { return RunTimeParamCount_; }
   const std::u16string& ParsedCommand() const { return ParsedCommand_; }
@@ -263,9 +277,8 @@ class TRKCmdLineParser {
   TClpUnknownParam GetUnknownParam(std::int32_t index) const;
 
   // --- Argument acquisition (run at construction and when ParsingMode changes).
-  // OwnSplitter: the raw command line without leading characters up to U+0020. SystemArgs: the
-  // program path and the arguments joined with blanks, each piece that contains a blank put in
-  // double quotes.
+  // The raw command line without leading characters up to U+0020, whatever the mode: the text
+  // is made once, by whoever made the raw command line, and never joined again here.
   std::u16string GetCommandLineStr() const;
   // Rebuilds RunTimeParams (program path excluded) and RunTimeParamCount for the current mode.
   void ReadRunTimeParams();
@@ -292,8 +305,11 @@ class TRKCmdLineParser {
   bool IsShortOptionExists(std::u16string_view name) const;
   bool IsLongOptionExists(std::u16string_view name) const;
   bool IsOptionExists(std::u16string_view name) const;  // as a short name, then as a long name
-  // The option's Value without one pair of enclosing double quotes. `defaultValue` only when no
-  // option of that name is registered; a registered option that was not given yields "".
+  // The option's Value; in the OwnSplitter mode without one pair of enclosing double quotes
+  // (the own splitter keeps them), in the SystemArgs mode exactly as the argument list gave it
+  // (the system has removed its quotes already, and what quotes are left belong to the value).
+  // `defaultValue` only when no option of that name is registered; a registered option that was
+  // not given yields "".
   std::u16string GetOptionValue(std::u16string_view name, std::u16string_view defaultValue) const;
 
   // --- The options section of a help text, for one category (empty: all) in UsageFormat.
@@ -311,8 +327,8 @@ class TRKCmdLineParser {
   TClpOption& StoreOneName(std::u16string_view name, TClpNameKind kind);
   void BuildFromStartupData();
 
-  // The platform's argument list, read on first need: only SystemArgs uses it, and on Windows
-  // reading it loads a system library that a run in the default mode never needs.
+  // The platform's argument list, read on first need: on Windows only the SystemArgs mode uses
+  // it, and reading it loads a system library that a run in the system's mode never needs.
   const TArgv& StartupArgumentList() const;
 
   // The start-up data captured at construction (the argument list on first need).
@@ -333,7 +349,7 @@ class TRKCmdLineParser {
   std::vector<TClpStickedParam> StickedParams_;
   std::vector<TClpUnknownParam> UnknownParams_;
   std::vector<TClpOptionExtraInfo> OptionExtraInfos_;
-  TClpParsingMode ParsingMode_ = OwnSplitter;
+  TClpParsingMode ParsingMode_ = kPlatformParsingMode;
   std::u16string StopMarker_{kClpDefaultStopMarker};
   bool IgnoreCase_ = false;
   bool AllowDuplicateOptions_ = false;

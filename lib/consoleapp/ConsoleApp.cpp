@@ -106,15 +106,28 @@ std::u16string TRKConsoleApp::ExeShortName() const {
   return name;
 }
 
-std::int32_t TRKConsoleApp::ParamCount() const {
-  const std::u16string raw = platform::RawCommandLine();
+std::int32_t CountCommandLineArguments(std::u16string_view commandLine) {
   // The system's command line ends at its first NUL.
-  const std::u16string_view line = std::u16string_view(raw).substr(0, raw.find(u'\0'));
+  const std::u16string_view line = commandLine.substr(0, commandLine.find(u'\0'));
   std::size_t pos = 0;
   SkipArgument(line, pos);  // the program name
   std::int32_t count = 0;
   while (SkipArgument(line, pos) > 0) ++count;
   return count;
+}
+
+std::int32_t TRKConsoleApp::ParamCount() const {
+#ifdef _WIN32
+  return CountCommandLineArguments(platform::RawCommandLine());
+#else
+  // argv is the command line itself: nothing to re-read, and every element counts. A parser in
+  // the system's mode holds argv already.
+  if (CmdLineParser && CmdLineParser->ParsingMode() == SystemArgs) {
+    return CmdLineParser->RunTimeParamCount();
+  }
+  const std::size_t entries = platform::ArgumentList().size();
+  return entries > 1 ? static_cast<std::int32_t>(entries - 1) : 0;
+#endif
 }
 
 namespace {

@@ -51,6 +51,13 @@ class TRKAppDate {
   mutable bool Known_ = false;
 };
 
+// The number of arguments after the program name on a raw command line, by the rule a Windows
+// program's command line is counted with: characters 1 to 32 separate arguments; a double quote
+// starts a run up to the next one (or the end) in which they do not, and the quotes are dropped;
+// a pair of quotes where an argument would start is skipped like a blank. The line ends at its
+// first NUL. So `app ""` gives 0.
+std::int32_t CountCommandLineArguments(std::u16string_view commandLine);
+
 class TRKConsoleApp {
  public:
   // `className` becomes AppName until the application sets its own name; a derived class
@@ -109,10 +116,10 @@ class TRKConsoleApp {
   // on Windows at the last backslash or colon). With TrimExtFromExeName the last extension goes
   // too: a.b.exe gives a.b; a name without a dot stays whole.
   std::u16string ExeShortName() const;
-  // The number of arguments after the program name on the raw command line. Characters 1 to 32
-  // separate arguments; a double quote starts a run up to the next one (or the end) in which
-  // they do not, and the quotes are dropped; a pair of quotes where an argument would start is
-  // skipped like a blank. So `app ""` gives 0.
+  // The number of arguments the program was given after its name. Windows: the arguments of
+  // the raw command line as CountCommandLineArguments reads it, so `app ""` gives 0. POSIX: the
+  // entries of argv after the program path, exactly as the system handed them over - an empty
+  // one, a lone tab or a lone quote is an argument the program got, so `app ""` gives 1.
   std::int32_t ParamCount() const;
 
   // --- Templates ---

@@ -360,6 +360,45 @@ bool StartsWithHexPrefix(std::u16string_view text) {
   return text.starts_with(u'$') || text.starts_with(u"0x") || text.starts_with(u"0X");
 }
 
+namespace {
+
+bool IsControlChar(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A unit U+DC80..U+DCFF at i that does not complete a surrogate pair.
+bool IsLoneByteUnit(std::u16string_view text, std::size_t i) {
+  const char16_t c = text[i];
+  if (c < 0xDC80 || c > 0xDCFF) return false;
+  return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
+}
+
+}  // namespace
+
+std::u16string EscapeControlChars(std::u16string_view text, bool bytesAsEscapes) {
+  const auto escaped = [&](std::size_t i) {
+    return IsControlChar(text[i]) || (bytesAsEscapes && IsLoneByteUnit(text, i));
+  };
+  std::size_t i = 0;
+  while (i < text.size() && !escaped(i)) ++i;
+  if (i == text.size()) return std::u16string(text);
+
+  constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string out;
+  out.reserve(text.size() + 8);
+  out.append(text.substr(0, i));
+  for (; i < text.size(); ++i) {
+    if (!escaped(i)) {
+      out += text[i];
+      continue;
+    }
+    // A control character is its own code; a byte unit is the byte it stands for.
+    const unsigned value = text[i] & 0xFFu;
+    out += u"\\x";
+    out += kHex[value >> 4];
+    out += kHex[value & 0xF];
+  }
+  return out;
+}
+
 std::u16string AsciiToU16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

@@ -96,5 +96,25 @@ bool StartsWith(std::u16string_view prefix, std::u16string_view text, bool ignor
 bool EndsWith(std::u16string_view suffix, std::u16string_view text);
 bool StartsWithHexPrefix(std::u16string_view text);  // "$", "0x" or "0X"
 
+// --- Echoing text the program did not write ---------------------------------------------------
+// Whether a lone unit U+DC80..U+DCFF stands for a byte of ill-formed UTF-8, as the POSIX
+// platform layer reads the system's byte strings; on Windows such a unit is just an unpaired
+// surrogate of the system's UTF-16 text.
+#ifdef _WIN32
+inline constexpr bool kLoneSurrogatesAreBytes = false;
+#else
+inline constexpr bool kLoneSurrogatesAreBytes = true;
+#endif
+
+// Text from outside (an argument, a file name) made safe to show inside a message: every C0
+// control (U+0000..U+001F, tab and line breaks included), DEL (U+007F) and C1 control
+// (U+0080..U+009F) is written as "\x" and two lower-case hex digits ("\x1b"), so that nothing
+// in it can drive a terminal or break the message into lines. With bytesAsEscapes, a unit
+// U+DC80..U+DCFF that is not the second half of a surrogate pair (an ill-formed byte) is written
+// the same way, as its byte ("\xff"). Everything else stays, the backslash included. A text
+// without such a character comes back as it is.
+std::u16string EscapeControlChars(std::u16string_view text,
+                                  bool bytesAsEscapes = kLoneSurrogatesAreBytes);
+
 // ASCII <-> UTF-16 helpers for literals and numbers in tests and messages.
 std::u16string AsciiToU16(std::string_view text);

@@ -13,9 +13,7 @@ std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments) {
   for (const std::u16string& piece : arguments) {
     if (!first) line += u' ';
     first = false;
-    if (piece.empty()) {
-      line += u"\"\"";
-    } else if (piece.find(u' ') != std::u16string::npos) {
+    if (piece.find(u' ') != std::u16string::npos) {
       line += u'"';
       line += piece;
       line += u'"';

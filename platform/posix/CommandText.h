@@ -11,9 +11,10 @@
 
 namespace platform::posix {
 
-// argv as one command line, the way the Windows parser would see it: pieces joined with
-// blanks, a piece that contains a blank enclosed in double quotes, an empty piece written as "".
-// Quotes inside a piece are left as they are.
+// argv as one command line, the text of the raw command line: pieces joined with blanks, a
+// piece that contains a blank enclosed in double quotes, an empty piece adding only its blank.
+// Quotes inside a piece are left as they are. The text is for reading, never split again: the
+// arguments themselves are argv.
 std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments);
 
 // Splits a parameter text into arguments by the rules the Windows C runtime and

@@ -59,6 +59,17 @@ class LauncherTest : public ::testing::Test {
     return RunApplication(&Shell);
   }
 
+  // Runs the main block on an argument list as the system hands it over (the program path
+  // first); the raw line is its plain join, which the system's own mode never splits.
+  std::int32_t RunMainArgv(std::vector<std::u16string> arguments) {
+    arguments.insert(arguments.begin(), kExePath);
+    std::u16string raw;
+    for (const std::u16string& a : arguments) raw += (raw.empty() ? u"" : u" ") + a;
+    platform::SetStartupDataOverride(raw, arguments, kExePath);
+    Console.Clear();
+    return RunApplication(&Shell);
+  }
+
   // What reached the console once the output is flushed.
   std::string Output() {
     FlushOutput();
@@ -279,10 +290,15 @@ TEST_F(LauncherTest, HelpForms) {
   RunMain(u"");
   const std::string noArgument = Output();
   EXPECT_EQ(noArgument.rfind("Tolvane 1.0 [", 0), 0u);
-  for (std::u16string_view arguments : {u"-h", u"--help", u"-?", u"\"\""}) {
+  for (std::u16string_view arguments : {u"-h", u"--help", u"-?"}) {
     EXPECT_EQ(RunMain(arguments), 0) << U8(arguments);
     EXPECT_EQ(Output(), noArgument) << U8(arguments);
   }
+#ifdef _WIN32
+  // A command line of only two quotes holds no argument.
+  EXPECT_EQ(RunMain(u"\"\""), 0);
+  EXPECT_EQ(Output(), noArgument);
+#endif
   // The hidden options are not listed.
   EXPECT_EQ(noArgument.find("dev-info"), std::string::npos);
   EXPECT_EQ(noArgument.find("-?"), std::string::npos);
@@ -415,12 +431,61 @@ TEST_F(LauncherTest, LaunchOptionsFillTheRequest) {
   }
 }
 
+#ifdef _WIN32
 TEST_F(LauncherTest, TextOptionsAreHandedOnUnchangedButUnquoted) {
   EXPECT_EQ(RunMain(u"notepad -o RunAs -p \"C:\\Windows\\my hosts\" -d=%TEMP%"), 0);
   EXPECT_EQ(Shell.Request.Verb, u"RunAs");
   EXPECT_EQ(Shell.Request.File, u"notepad");
   EXPECT_EQ(Shell.Request.Parameters, u"C:\\Windows\\my hosts");
   EXPECT_EQ(Shell.Request.Directory, u"%TEMP%");
+}
+#else
+// The system has taken its quotes off already: what quotes are left belong to the value.
+TEST_F(LauncherTest, TextOptionsAreHandedOnAsTheSystemGaveThem) {
+  EXPECT_EQ(RunMainArgv({u"notepad", u"-o", u"RunAs", u"-p", u"\"a b\" \"c d\"", u"-d=\"x\""}), 0);
+  EXPECT_EQ(Shell.Request.Verb, u"RunAs");
+  EXPECT_EQ(Shell.Request.File, u"notepad");
+  EXPECT_EQ(Shell.Request.Parameters, u"\"a b\" \"c d\"");
+  EXPECT_EQ(Shell.Request.Directory, u"\"x\"");
+  EXPECT_EQ(RunMainArgv({u"\"name\"", u"-p", u"\"one two\""}), 0);
+  EXPECT_EQ(Shell.Request.File, u"\"name\"");
+  EXPECT_EQ(Shell.Request.Parameters, u"\"one two\"");
+}
+
+// Arguments were given, so this is no request for the help, whatever they hold.
+TEST_F(LauncherTest, ArgumentsWithoutFileAreNoRequestForHelp) {
+  for (const std::u16string& only : {std::u16string(), std::u16string(u"\t"), std::u16string(u"\"")}) {
+    const std::int32_t status = RunMainArgv({only});
+    if (only.empty()) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(Output(), "File name/URL not specified!\r\n");
+      EXPECT_EQ(Shell.ExecuteCalls, 0);
+    } else {
+      // A tab or a quote is a name like any other.
+      EXPECT_EQ(status, 0) << U8(only);
+      EXPECT_EQ(Shell.Request.File, only);
+    }
+  }
+  EXPECT_EQ(RunMainArgv({u"", u"-o", u"edit", u""}), 1);
+  EXPECT_EQ(Output(), "File name/URL not specified!\r\n");
+}
+#endif
+
+// User text in a message is shown, never obeyed: control characters come out as escapes and
+// colour markup as its letters.
+TEST_F(LauncherTest, EchoedValuesCannotDriveTheTerminal) {
+  InstallConsoleDevice(&Console, true, 0x07);
+  EXPECT_EQ(RunMain(u"-w=\x1b]2;x\x07\r\n a.txt"), 1);
+  EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -w option: \\x1b]2;x\\x07\\x0d\\x0a[07]\r\n"
+                      "Expected: [0A]finish[07] OR [0A]idle[07][07]\r\n");
+  EXPECT_EQ(RunMain(u"-w -t=<color=red>\x9b" u"5 a.txt"), 1);
+  EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -t option: <color=red>\\x9b5[07]\r\n"
+                      "Cannot convert specified value to time.\r\n");
+  EXPECT_EQ(RunMain(u"-hwnd=0x\x1b[2J a.txt"), 1);
+  EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -hwnd option![07]\r\n"
+                      "[0F][4F]\"$\\x1b[2J\" is not a valid integer value![07]\r\n");
+  EXPECT_EQ(RunMain(u"-\x1b]0;t\x07 a.txt"), 2);
+  EXPECT_EQ(Output().rfind("\\x1b]0;t\\x07 - Unregistered option  (Position: 1)\r\n", 0), 0u);
 }
 
 TEST_F(LauncherTest, TimeOutWithoutWaitIsIgnoredWithAWarning) {

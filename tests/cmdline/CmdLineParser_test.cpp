@@ -12,6 +12,7 @@
 #include "fuzz/LauncherOptions.h"
 #include "fuzz/OptionsUsage_fuzz.h"
 #include "lib/text/Console.h"
+#include "lib/text/Strings.h"
 #include "platform/Platform.h"
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
@@ -42,7 +43,8 @@ constexpr std::u16string_view kBothSyntaxes[] = {kWindowsShortOptionPrefixes,
 // A parser whose raw command line is the program path followed by `args`.
 TRKCmdLineParser ParserFor(std::u16string_view args,
                            std::u16string_view prefixes = kShortOptionPrefixes) {
-  return TRKCmdLineParser(u"tolvane.exe " + std::u16string(args), {u"tolvane.exe"}, prefixes);
+  return TRKCmdLineParser(u"tolvane.exe " + std::u16string(args), {u"tolvane.exe"}, prefixes,
+                          OwnSplitter);
 }
 
 // The options that occurred, in registration order: name, and "=" with the value if it has one.
@@ -541,6 +543,40 @@ TEST(CmdLineParserQueryTest, GetOptionValue) {
   EXPECT_EQ(q.GetOptionValue(u"wait-time", u""), u"\"5s");  // a leading quote alone stays
 }
 
+// The system's argument list arrives unquoted: what quotes a value still holds are its own.
+TEST(CmdLineParserQueryTest, GetOptionValueKeepsQuotesOfTheSystemsArguments) {
+  TRKCmdLineParser p(u"t", {u"t", u"-p", u"\"a b\" \"c d\"", u"-d=\"x\"", u"-o", u"\"\"", u"-s", u"\"one two\""},
+                     kPosixShortOptionPrefixes, SystemArgs);
+  RegisterLauncherOptions(p);
+  p.SetParsingMode(SystemArgs);
+  p.Parse();
+  ASSERT_EQ(p.ErrorCount(), 0) << S(p.ErrorsStr());
+  EXPECT_EQ(p.GetOptionValue(u"p", u""), u"\"a b\" \"c d\"");
+  EXPECT_EQ(p.GetOptionValue(u"d", u""), u"\"x\"");
+  EXPECT_EQ(p.GetOptionValue(u"o", u""), u"\"\"");
+  EXPECT_EQ(p.GetOptionValue(u"s", u""), u"\"one two\"");
+  // The same parser switched to its own splitter unquotes again.
+  p.SetParsingMode(OwnSplitter);
+  EXPECT_EQ(p.GetOptionValue(u"d", u""), u"x");
+}
+
+// An argument echoed in an error never reaches the terminal as a control character, and never
+// breaks the list into more lines; the record itself keeps the argument as it was.
+TEST(CmdLineParserQueryTest, ErrorsStrEscapesControlCharacters) {
+  const std::u16string title = u"-\x1b]2;PWNED\x07\tx\r\ny\x7f\x9b";
+  TRKCmdLineParser p(u"t", {u"t", title, u"-w", u"--\x1b[2J", u"f\ng"}, kPosixShortOptionPrefixes,
+                     SystemArgs);
+  RegisterLauncherOptions(p);
+  p.SetParsingMode(SystemArgs);
+  p.SetAllowUnknownParams(false);
+  p.Parse();
+  EXPECT_EQ(S(p.ErrorsStr()),
+            "\\x1b]2;PWNED\\x07\\x09x\\x0d\\x0ay\\x7f\\x9b - Unregistered option  (Position: 1)\r\n"
+            "\\x1b[2J - Unregistered option  (Position: 3)\r\n"
+            "f\\x0ag - Unknown parameter  (Position: 4)");
+  EXPECT_EQ(p.GetError(0).Param, title.substr(1));
+}
+
 TEST(UnquoteStrTest, Table) {
   struct Case {
     const char* text;
@@ -593,8 +629,9 @@ TEST(CmdLineParserAcquisitionTest, BothModesAndTheSwitchBetweenThem) {
   ASSERT_EQ(p.RunTimeParamCount(), 3);
   EXPECT_EQ(p.GetRunTimeParam(1), u"\"a b\"");
 
+  // The command line is one text in either mode; only the arguments come from elsewhere.
   p.SetParsingMode(SystemArgs);
-  EXPECT_EQ(p.CommandLine(), u"\"C:\\t t\\t.exe\" -p \"a b\" ");
+  EXPECT_EQ(p.CommandLine(), u"\"C:\\t t\\t.exe\" -p \"a b\"  x");
   ASSERT_EQ(p.RunTimeParamCount(), 3);
   EXPECT_EQ(p.GetRunTimeParam(1), u"a b");
   EXPECT_EQ(p.GetRunTimeParam(2), u"");
@@ -610,18 +647,33 @@ TEST(CmdLineParserAcquisitionTest, ProgramPathOnlyOrNothing) {
     EXPECT_EQ(p.RunTimeParamCount(), 0) << S(raw);
     p.SetParsingMode(SystemArgs);
     EXPECT_EQ(p.RunTimeParamCount(), 0) << S(raw);
-    EXPECT_EQ(p.CommandLine(), u"");
+    EXPECT_EQ(p.CommandLine(), TrimLeft(raw));
   }
 }
 
-TEST(CmdLineParserAcquisitionTest, DefaultConstructorReadsThePlatform) {
-  platform::SetStartupDataOverride(u"prog -o edit", {u"prog", u"-o", u"edit"}, u"prog");
+// Built once, in the mode asked for: the arguments are the list's entries as they stand, not
+// the raw line split (which would turn "a b" into two and keep the quotes).
+TEST(CmdLineParserAcquisitionTest, BuiltInTheModeGivenAtConstruction) {
+  const TRKCmdLineParser p(u"t \"a b\" \"\"", {u"t", u"a b", u"", u"\""}, kPosixShortOptionPrefixes,
+                           SystemArgs);
+  EXPECT_EQ(p.ParsingMode(), SystemArgs);
+  ASSERT_EQ(p.RunTimeParamCount(), 3);
+  EXPECT_EQ(p.GetRunTimeParam(0), u"a b");
+  EXPECT_EQ(p.GetRunTimeParam(1), u"");
+  EXPECT_EQ(p.GetRunTimeParam(2), u"\"");
+}
+
+TEST(CmdLineParserAcquisitionTest, DefaultConstructorReadsThePlatformInItsOwnMode) {
+  // The raw line and the list differ on purpose: the mode decides which one is read.
+  platform::SetStartupDataOverride(u"prog -o \"a b\"", {u"prog", u"-o", u"\"a b\" c"}, u"prog");
   TRKCmdLineParser p;
   platform::ClearStartupDataOverride();
   EXPECT_EQ(p.ShortOptionPrefixes(), kShortOptionPrefixes);
-  EXPECT_EQ(p.CommandLine(), u"prog -o edit");
+  EXPECT_EQ(p.ParsingMode(), kPlatformParsingMode);
+  EXPECT_EQ(p.CommandLine(), u"prog -o \"a b\"");
   ASSERT_EQ(p.RunTimeParamCount(), 2);
   EXPECT_EQ(p.GetRunTimeParam(0), u"-o");
+  EXPECT_EQ(p.GetRunTimeParam(1), kPlatformParsingMode == SystemArgs ? u"\"a b\" c" : u"\"a b\"");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -176,11 +176,40 @@ TEST_F(ConsoleAppTest, ParamCount) {
       {std::u16string(u"app a\0b", 7), 1},  // the system's line ends at its first NUL
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(CountCommandLineArguments(c.line), c.count) << U8(c.line);
+#ifdef _WIN32
     SetStartup(c.line, kExePath);
     TRKConsoleApp app;
     EXPECT_EQ(app.ParamCount(), c.count) << U8(c.line);
+#endif
   }
 }
+
+#ifndef _WIN32
+// argv is what the program was given: an empty element, a tab or a lone quote is an argument,
+// and the raw line (here made to say otherwise) is not read again.
+TEST_F(ConsoleAppTest, ParamCountCountsArgvAsGiven) {
+  struct Case {
+    std::vector<std::u16string> argv;
+    std::int32_t count;
+  };
+  const std::vector<Case> cases = {
+      {{u"app"}, 0},
+      {{u"app", u""}, 1},
+      {{u"app", u"\t"}, 1},
+      {{u"app", u"\""}, 1},
+      {{u"app", u"", u"", u"x y"}, 3},
+  };
+  for (const Case& c : cases) {
+    platform::SetStartupDataOverride(u"app", c.argv, kExePath);
+    TRKConsoleApp app;
+    EXPECT_EQ(app.ParamCount(), c.count) << c.argv.size();
+    // Also when the parser reads the raw line instead.
+    app.CmdLineParser->SetParsingMode(OwnSplitter);
+    EXPECT_EQ(app.ParamCount(), c.count) << c.argv.size();
+  }
+}
+#endif
 
 // --- Templates ----------------------------------------------------------------------------------
 

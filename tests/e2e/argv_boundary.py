@@ -53,6 +53,12 @@ CASES = [
     Case("printf example", [b"{rec}", b"-p", b'"%s|" "a b" c', b"-w"],
          [rec(b"%s|", b"a b", b"c")]),
     Case("an empty element is skipped", [b"{rec}", b"", b"-w", b""], [rec()]),
+    # A value wholly in quotes keeps them: the shell has unquoted argv already.
+    Case("-p with two quoted runs", [b"{rec}", b"-p", b'"a b" "c d"', b"-w"],
+         [rec(b"a b", b"c d")]),
+    Case("-p with one quoted run", [b"{rec}", b"-p", b'"one two"', b"-w"], [rec(b"one two")]),
+    Case("-d named with quotes", [b"{rec}", b"-d", b'"x"', b"-w"], [rec(cwd=b'{work}/"x"')],
+         dirs=[b'"x"']),
     Case("-d with quotes, blanks and an option text inside",
          [b"{rec}", b"-d", b'my "dir" -o runas', b"-w"],
          [rec(cwd=b'{work}/my "dir" -o runas')], dirs=[b'my "dir" -o runas']),

@@ -80,7 +80,18 @@ CASES = [
     Case("-h", ["-h"], 0, help_screen),
     Case("--help", ["--help"], 0, help_screen),
     Case("-?", ["-?"], 0, help_screen),
-    Case("only an empty argument", [""], 0, help_screen),
+    # Windows: a command line of two quotes holds no argument. POSIX: argv holds one, so the
+    # script that runs `tolvane "$f"` with an empty $f hears of it.
+    Case("only an empty argument on Windows", [""], 0, help_screen, systems=("windows",)),
+    Case("only an empty argument on POSIX", [""], 1, lines("File name/URL not specified!"),
+         systems=("posix",)),
+    Case("empty arguments around an option", ["", "-o", "edit", ""], 1,
+         lines("File name/URL not specified!"), systems=("posix",)),
+    # A tab or a lone quote is a name on POSIX: there is no such file.
+    Case("only a tab", ["\t"], 2, lines("ShellExecute error no. 2: File not found"),
+         systems=("posix",)),
+    Case("only a quote", ['"'], 2, lines("ShellExecute error no. 2: File not found"),
+         systems=("posix",)),
     Case("/? on Windows", ["/?"], 0, help_screen, systems=("windows",)),
     # On POSIX "/" begins every absolute path: "/?" is a FILE, and there is no such file.
     Case("/? on POSIX", ["/?"], 2, lines("ShellExecute error no. 2: File not found"),
@@ -115,6 +126,23 @@ CASES = [
          lines("Invalid value for the -t option: 5min", "Cannot convert specified value to time.")),
     Case("-hwnd not a number", ["-hwnd", "0x12G", "a.txt"], 1,
          lines("Invalid value for the -hwnd option!", "\"$12G\" is not a valid integer value!")),
+
+    # Echoed user text: control characters come out as escapes, markup as its letters.
+    Case("a file name that would retitle the terminal",
+         ["-\x1b]2;PWNED\x07\x1b]52;c;cHduZWQ=\x07"], 2,
+         short_usage("\\x1b]2;PWNED\\x07\\x1b]52;c;cHduZWQ - Unregistered option  (Position: 1)")),
+    Case("line breaks and DEL in an unknown option", ["--a\r\nb\tc\x7f"], 2,
+         short_usage("a\\x0d\\x0ab\\x09c\\x7f - Unregistered option  (Position: 1)"),
+         systems=("posix",)),
+    Case("C1 controls in -w", ["-w=\x9b2J\x85", "a.txt"], 1,
+         lines("Invalid value for the -w option: \\x9b2j\\x85", "Expected: finish OR idle")),
+    Case("escape in -t", ["-w", "-t", "\x1b[31m5", "a.txt"], 1,
+         lines("Invalid value for the -t option: \\x1b[31m5",
+               "Cannot convert specified value to time.")),
+    Case("escape in -hwnd", ["-hwnd", "0x\x1b[2J", "a.txt"], 1,
+         lines("Invalid value for the -hwnd option!", "\"$\\x1b[2J\" is not a valid integer value!")),
+    Case("markup in an echoed value is shown as written", ["-w", "<color=red>x</color>", "a.txt"], 1,
+         lines("Invalid value for the -w option: <color=red>x</color>", "Expected: finish OR idle")),
 
     # FILE.
     Case("no FILE", ["-o", "edit"], 1, lines("File name/URL not specified!")),

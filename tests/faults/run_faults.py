@@ -283,7 +283,7 @@ CASES = [
          probe="ended", start="cwd-gone",
          no_wrapper="the wrapper's own shell reports the missing directory"),
     Case("-w value that is not UTF-8", ["{probe}", "-w", b"\xff\xfe"], 1,
-         lines("Invalid value for the -w option: \udcff\udcfe", "Expected: finish OR idle"),
+         lines("Invalid value for the -w option: \\xff\\xfe", "Expected: finish OR idle"),
          systems=("posix",)),
 
     # --- Integer edges of the option values.

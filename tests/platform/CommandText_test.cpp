@@ -16,7 +16,7 @@ namespace {
 using platform::ToUtf8;
 using Args = std::vector<std::u16string>;
 
-TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndWritesEmptyPiecesAsQuotes) {
+TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndEmptyPiecesAddOnlyTheirBlank) {
   struct Case {
     Args Arguments;
     std::u16string Expected;
@@ -25,7 +25,8 @@ TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndWritesEmptyPiecesAsQuotes) {
       {{}, u""},
       {{u"/usr/bin/tolvane"}, u"/usr/bin/tolvane"},
       {{u"/opt/my apps/tolvane", u"-o", u"edit", u"my file.txt"}, u"\"/opt/my apps/tolvane\" -o edit \"my file.txt\""},
-      {{u"prog", u"", u"x"}, u"prog \"\" x"},
+      {{u"prog", u"", u"x"}, u"prog  x"},
+      {{u"prog", u""}, u"prog "},
       // Only a blank asks for quotes; a tab or a quote inside a piece is left as it is.
       {{u"prog", u"a\tb", u"say\"hi\"", u"\"q r\""}, u"prog a\tb say\"hi\" \"\"q r\"\""},
   };

@@ -268,4 +268,33 @@ TEST(WrapTextIndentedTest, RandomInputHasTheFuzzProperty) {
   }
 }
 
+TEST(EscapeControlCharsTest, Table) {
+  struct Case {
+    const char* Name;
+    std::u16string Text;
+    bool Bytes;
+    std::u16string Expected;
+  };
+  const Case cases[] = {
+      {"plain text unchanged", u"a.txt \\ \"q\" ~ \u00a0\u00e9\u2028", true, u"a.txt \\ \"q\" ~ \u00a0\u00e9\u2028"},
+      {"empty", u"", true, u""},
+      {"terminal title and clipboard",
+       u"-\x1b]2;PWNED\x07\x1b]52;c;eA==\x07", false, u"-\\x1b]2;PWNED\\x07\\x1b]52;c;eA==\\x07"},
+      {"C0 edges, tab and line breaks", std::u16string(u"\0\x01\t\n\r\x1f", 6), false,
+       u"\\x00\\x01\\x09\\x0a\\x0d\\x1f"},
+      {"DEL and the C1 edges", u"\x7f\x80\x9b\x9f\xa0", false, u"\\x7f\\x80\\x9b\\x9f\xa0"},
+      // A byte of ill-formed UTF-8, as the POSIX layer carries it, shows as that byte.
+      {"lone byte units", {u'a', 0xDCFF, 0xDC80, u'b', 0xDC7F}, true, {u'a', u'\\', u'x', u'f', u'f', u'\\', u'x', u'8', u'0', u'b', 0xDC7F}},
+      {"byte units kept without bytes", {u'a', 0xDCFF}, false, {u'a', 0xDCFF}},
+      // The second half of a pair is part of a character, not a byte.
+      {"surrogate pairs", {0xD83D, 0xDCFF, 0xD800, 0xDC80}, true, {0xD83D, 0xDCFF, 0xD800, 0xDC80}},
+      {"two byte units", {0xDCFF, 0xDCFE}, true, u"\\xff\\xfe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeControlChars(c.Text, c.Bytes), c.Expected) << c.Name;
+  }
+  const std::u16string byteUnit(1, static_cast<char16_t>(0xDCFF));
+  EXPECT_EQ(EscapeControlChars(byteUnit), kLoneSurrogatesAreBytes ? u"\\xff" : byteUnit);
+}
+
 }  // namespace
