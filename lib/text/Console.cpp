@@ -1,6 +1,9 @@
 // Coloured console output over the platform's standard output.
 #include "lib/text/Console.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "lib/text/ColorMarkup.h"
 #include "lib/text/Conversion.h"
 #include "lib/text/Errors.h"
@@ -14,24 +17,25 @@ namespace {
 // buffer is full, and by FlushOutput - which the program calls before it starts another process
 // and before it ends, so that a failed write still reaches its error report. A help screen thus
 // costs one write instead of one per line.
+//
+// What a program leaves in the buffer when it ends normally is written by an exit handler; from
+// then on every text goes out at once, so that output from a destructor that runs later still
+// arrives. The device itself is never destroyed: a write from any exit-time destructor finds it.
 class StdoutDevice final : public ConsoleDevice {
  public:
-  ~StdoutDevice() override {
-    try {
-      Flush();
-    } catch (...) {  // nobody is left to report it to
-    }
-  }
-
   void Write(std::u16string_view text) override {
     platform::BufferStdout(text);
     // Whole pieces only, so that a surrogate pair is never split between two writes.
-    if (platform::BufferedStdoutSize() >= kFlushThreshold) Flush();
+    if (Exiting_) {
+      (void)platform::FlushStdout();  // nobody is left to report a failure to
+    } else if (platform::BufferedStdoutSize() >= kFlushThreshold) {
+      Flush();
+    }
   }
 
   void Flush() override {
     // What could not be written is dropped, not offered again.
-    if (!platform::FlushStdout()) {
+    if (!platform::FlushStdout() && !Exiting_) {
       const std::uint32_t code = platform::LastErrorCode();
       std::u16string message = u"Cannot write to standard output";
       const std::u16string reason = platform::SystemErrorText(code);
@@ -47,13 +51,28 @@ class StdoutDevice final : public ConsoleDevice {
   std::uint32_t GetOutputCodePage() override { return platform::GetOutputCodePage(); }
   bool SetOutputCodePage(std::uint32_t codePage) override { return platform::SetOutputCodePage(codePage); }
 
+  // The exit handler: writes what is held and lets every later text through at once.
+  void FinishAtExit() {
+    Exiting_ = true;
+    (void)platform::FlushStdout();
+  }
+
  private:
   static constexpr std::size_t kFlushThreshold = 64 * 1024;
+  bool Exiting_ = false;
 };
 
 StdoutDevice& RealDevice() {
-  static StdoutDevice device;
-  return device;
+  // Made in storage of its own and never destroyed. The exit handler is registered with it,
+  // while the process starts (Console() is read then), so it runs after the destructors of
+  // everything made later - main's objects and the function-local statics among them.
+  alignas(StdoutDevice) static unsigned char storage[sizeof(StdoutDevice)];
+  static StdoutDevice* const device = [] {
+    StdoutDevice* made = new (storage) StdoutDevice();
+    std::atexit([] { RealDevice().FinishAtExit(); });
+    return made;
+  }();
+  return *device;
 }
 
 ConsoleState ReadStartState() {

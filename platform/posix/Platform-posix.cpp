@@ -15,9 +15,9 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <memory>
 #include <optional>
 #include <poll.h>
+#include <type_traits>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -350,7 +350,7 @@ class StdoutBuffer {
     if (text.empty()) return;
     // At most three bytes a unit (a surrogate pair, two units, takes four), and a held unit.
     Reserve(Size_ + text.size() * 3 + 3);
-    char* p = Data_.get() + Size_;
+    char* p = Data_ + Size_;
     if (Held_ != 0) {
       const char16_t held = Held_;
       Held_ = 0;
@@ -369,7 +369,7 @@ class StdoutBuffer {
       Held_ = text.back();
       text.remove_suffix(1);
     }
-    Size_ = static_cast<std::size_t>(Encode(text, p) - Data_.get());
+    Size_ = static_cast<std::size_t>(Encode(text, p) - Data_);
   }
 
   std::size_t Size() const { return Size_ + (Held_ != 0 ? 1 : 0); }
@@ -380,9 +380,9 @@ class StdoutBuffer {
       Reserve(Size_ + 3);
       const char16_t held = Held_;
       Held_ = 0;
-      Size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), Data_.get() + Size_) - Data_.get());
+      Size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), Data_ + Size_) - Data_);
     }
-    const bool written = WriteAll(STDOUT_FILENO, std::string_view(Data_.get(), Size_));
+    const bool written = WriteAll(STDOUT_FILENO, std::string_view(Data_, Size_));
     Size_ = 0;
     return written;
   }
@@ -393,9 +393,10 @@ class StdoutBuffer {
     if (needed <= Capacity_) return;
     std::size_t capacity = needed <= 2048 ? 2048 : std::max<std::size_t>(needed, 32768);
     if (capacity < Capacity_ * 2) capacity = Capacity_ * 2;
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (Size_ > 0) std::memcpy(data.get(), Data_.get(), Size_);
-    Data_ = std::move(data);
+    char* data = new char[capacity];
+    if (Size_ > 0) std::memcpy(data, Data_, Size_);
+    delete[] Data_;
+    Data_ = data;
     Capacity_ = capacity;
   }
 
@@ -441,14 +442,17 @@ class StdoutBuffer {
     return p;
   }
 
-  std::unique_ptr<char[]> Data_;
+  // Never released: the buffer has no destructor, so that a flush from any destructor that runs
+  // at exit, in whatever order, still finds what it holds.
+  char* Data_ = nullptr;
   std::size_t Size_ = 0;
   std::size_t Capacity_ = 0;
   char16_t Held_ = 0;
 };
+static_assert(std::is_trivially_destructible_v<StdoutBuffer>);
 
-// Constant-initialised, so it outlives every object made at run time: the console's last
-// flush at exit still finds it.
+// Constant-initialised and never destroyed: valid from before the first dynamic initialiser to
+// the end of the process.
 constinit StdoutBuffer pendingStdout;
 
 StdoutBuffer& PendingStdout() { return pendingStdout; }

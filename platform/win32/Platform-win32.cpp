@@ -300,11 +300,12 @@ bool WriteStdoutNow(std::u16string_view text) {
   return true;
 }
 
-// Constant-initialised, so it outlives every object made at run time: the console's last
-// flush at exit still finds it.
-constinit std::u16string pendingStdout;
-
-std::u16string& PendingStdout() { return pendingStdout; }
+// Made on first use and never destroyed, so that a flush from any destructor that runs at
+// exit, in whatever order, still finds what it holds.
+std::u16string& PendingStdout() {
+  static std::u16string* const buffer = new std::u16string();
+  return *buffer;
+}
 
 }  // namespace
 
