@@ -36,10 +36,51 @@ void InitializeComOnce() {
   (void)done;
 }
 
+// The longest texts the shell takes: a path of MAX_PATH units with its terminating NUL, an
+// address of INTERNET_MAX_URL_LENGTH (2,084) units with its NUL. The shell copies an item into
+// buffers of these sizes, and a longer one has overrun them: it is refused before the call.
+constexpr std::size_t kMaxPathUnits = MAX_PATH - 1;
+constexpr std::size_t kMaxAddressUnits = 2083;
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// An address begins with a scheme (a letter, then letters, digits, "+", "-" or "."; two
+// characters at least, since "C:" names a drive) and ":".
+bool IsAddress(std::u16string_view text) {
+  if (text.size() < 3 || !IsAsciiLetter(text[0])) return false;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u':') return i >= 2;
+    if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+  }
+  return false;
+}
+
+// The length of the text as the shell will see it: with %NAME% references replaced when the
+// shell is asked to replace them.
+std::size_t ShellLength(const std::u16string& text, bool expand) {
+  if (!expand || text.find(u'%') == std::u16string::npos) return text.size();
+  const DWORD needed = ExpandEnvironmentStringsW(Wide(text), nullptr, 0);
+  return needed > 0 ? needed - 1 : text.size();
+}
+
+// Whether the item and the working folder fit the shell's buffers.
+bool FitsTheShell(const ShellExecuteInfo& info) {
+  const bool expand = (info.Mask & SEE_MASK_DOENVSUBST) != 0;
+  const std::size_t fileLength = ShellLength(info.File, expand);
+  const std::size_t fileLimit = IsAddress(info.File) ? kMaxAddressUnits : kMaxPathUnits;
+  return fileLength <= fileLimit && ShellLength(info.Directory, expand) <= kMaxPathUnits;
+}
+
 class Win32Shell final : public Shell {
  public:
   bool Execute(ShellExecuteInfo& info) override {
     info.Process = nullptr;
+    if (!FitsTheShell(info)) {
+      info.InstApp = 0;
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return false;
+    }
     const auto execute = win32::SystemFunction<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
     if (execute == nullptr) {
       info.InstApp = kSeErrDllNotFound;  // GetLastError holds the loader's reason
