@@ -148,6 +148,20 @@ CASES = [
     Case("no FILE", ["-o", "edit"], 1, lines("File name/URL not specified!")),
     Case("two FILEs", ["a.txt", "b.txt"], 1, lines("Only one file name/URL was expected!")),
     Case("missing file", ["{missing}"], 2, lines("ShellExecute error no. 2: File not found")),
+    # Longer than the Windows shell's buffers: refused before the shell is called.
+    Case("a name of 1,000 characters", ["n" * 1000], 206,
+         lines("OS Error No. 206: File name is too long"), systems=("windows",)),
+    Case("a name of 259 characters still reaches the shell", ["n" * 259], 2,
+         lines("ShellExecute error no. 2: File not found"), systems=("windows",)),
+    Case("an address of 2,100 characters", ["https://example.org/" + "u" * 2080], 206,
+         lines("OS Error No. 206: File name is too long"), systems=("windows",)),
+    Case("a working directory of 300 characters", ["{probe}", "-d", "d" * 300], 206,
+         lines("OS Error No. 206: File name is too long"), systems=("windows",)),
+    # Device names are no files for the shell.
+    Case("a device name", ["NUL", "-w", "-t", "1s"], 2,
+         lines("ShellExecute error no. 2: File not found"), systems=("windows",)),
+    Case("a device name in a folder", ["C:\\con", "-w", "-t", "1s"], 2,
+         lines("ShellExecute error no. 2: File not found"), systems=("windows",)),
 
     # A time-out too large to convert raises: the top-level report.
     Case("time-out overflow", ["-w", "-t", "1e300d", "a.txt"], 1,
