@@ -185,6 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.Parse();
   const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
 
+  // Whatever the arguments hold, the output holds no control character but its line breaks.
+  for (std::size_t i = 0; i < o.Out.size(); ++i) {
+    const char16_t c = o.Out[i];
+    const bool lineBreak = (c == u'\r' && i + 1 < o.Out.size() && o.Out[i + 1] == u'\n') ||
+                           (c == u'\n' && i > 0 && o.Out[i - 1] == u'\r');
+    FUZZ_CHECK(lineBreak || !(c < 0x20 || (c >= 0x7F && c <= 0x9F)),
+               "control character " + std::to_string(c) + " in the output: " + what());
+  }
   FUZZ_CHECK(shell.ExecuteCalls <= 1 && waits <= 1 && shell.OnlyTouched(&gProcessObject), what());
   FUZZ_CHECK(closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),
              "process handle closed " + std::to_string(closes) + " times: " + what());

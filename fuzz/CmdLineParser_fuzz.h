@@ -231,8 +231,9 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
                    ": exists " + std::to_string(option.Exists) + " value " + Show(option.Value) +
                    ", expected " + std::to_string(options[i].Exists) + " " + Show(options[i].Value));
     const std::u16string_view name = def.ShortName.empty() ? def.LongName : def.ShortName;
-    FUZZ_CHECK(parser.GetOptionValue(name, u"-") == UnquoteStr(option.Value, u'"'),
-               "GetOptionValue of " + Show(name));
+    // The own splitter keeps quotes, which the query removes; the system's list has none left.
+    const std::u16string value = systemArgs ? option.Value : UnquoteStr(option.Value, u'"');
+    FUZZ_CHECK(parser.GetOptionValue(name, u"-") == value, "GetOptionValue of " + Show(name));
   }
 }
 
