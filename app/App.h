@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "app/Types.h"
-#include "lib/consoleapp/ConsoleApp.h"
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/ConsoleApp.h>
+#include <rkl/consoleapp/DefinitionList.h>
 
 class TApp : public TRKConsoleApp {
  public:

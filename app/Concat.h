@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/Procs.h"
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/DefinitionList.h>
 
 // A text in the colour markup ColorText makes.
 struct Colored {

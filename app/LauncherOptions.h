@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 // One option: an empty name is one the option does not have. The help text carries its colour
 // markup as the help shows it.

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 void InitAppParams(TAppParams& params) { params = TAppParams{}; }
 

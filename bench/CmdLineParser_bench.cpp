@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 namespace {
 

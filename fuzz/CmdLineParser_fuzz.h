@@ -19,7 +19,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LauncherOptions.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {
 

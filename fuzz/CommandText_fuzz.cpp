@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 #include "platform/posix/CommandText.h"
 
 namespace {

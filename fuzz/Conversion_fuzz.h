@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
 
 namespace conversion_fuzz {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/LauncherOptions.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 // The launcher's parser settings, then every row of the table.
 inline void RegisterFuzzLauncherOptions(TRKCmdLineParser& parser) {

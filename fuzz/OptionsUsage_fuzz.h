@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 // Lays out the parser's options in every format and checks the properties; a broken one goes to
 // FuzzFail. The parser's usage format is changed on the way. The indent must be blanks only:

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 // Wraps text and checks the properties; a broken one goes to FuzzFail.
 inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/text/Strings.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Strings.h>
 
 namespace {
 

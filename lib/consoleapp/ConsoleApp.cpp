@@ -1,11 +1,11 @@
-#include "lib/consoleapp/ConsoleApp.h"
+#include <rkl/consoleapp/ConsoleApp.h>
 
 #include <string>
 #include <utility>
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Strings.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/DefinitionList.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 void TRKDefinitionList::AddDefinition(std::u16string term, std::u16string definition) {
   Items.push_back(TRKDefinitionItem{std::move(term), std::move(definition)});

@@ -1,4 +1,4 @@
-#include "lib/consoleapp/SimpleLogger.h"
+#include <rkl/consoleapp/SimpleLogger.h>
 
 void TRKSimpleLogger::Clear() {
   Items.clear();

@@ -1,12 +1,12 @@
 // The colour markup: the colour names, the reading of a tag's colour names, the reading of a text
 // and the making of a tag.
-#include "lib/text/ColorMarkup.h"
+#include <rkl/text/ColorMarkup.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Coloured console output over the platform's standard output.
-#include "lib/text/Console.h"
+#include <rkl/text/Console.h>
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
-#include "platform/Platform.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
+#include <rkl/platform/Platform.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lib/text/Errors.h"
+#include <rkl/text/Errors.h>
 
 #include <new>
 

@@ -1,9 +1,9 @@
 // Shared string operations on UTF-16 texts.
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 #include <algorithm>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
 namespace {
 

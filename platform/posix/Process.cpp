@@ -21,8 +21,8 @@
 #include <sys/syscall.h>
 #endif
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
 namespace platform::posix {
 

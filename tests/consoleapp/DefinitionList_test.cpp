@@ -1,4 +1,4 @@
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/DefinitionList.h>
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 #include "platform/Utf.h"
 #include "tests/probe/ProbeLog.h"
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/text/Console.h"
-#include "lib/text/Errors.h"
-#include "platform/Platform.h"
+#include <rkl/text/Console.h>
+#include <rkl/text/Errors.h>
+#include <rkl/platform/Platform.h>
 #include "platform/Utf.h"
 
 // One thing that reached the console: a text, or an attribute change.

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 namespace tests {
 

@@ -1,4 +1,4 @@
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 #include <gtest/gtest.h>
 

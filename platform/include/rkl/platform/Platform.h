@@ -1,5 +1,5 @@
 // What the program needs of its operating system, named once (the shell, which starts
-// programs, has a header and a target of its own: platform/Shell.h). platform/win32 implements it
+// programs, has a header and a target of its own: rkl/platform/Shell.h). platform/win32 implements it
 // with the Win32 API, platform/posix with POSIX calls; CMake links exactly one of them.
 // Nothing here includes a system header, so portable code compiles the same way everywhere.
 //

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/consoleapp/SimpleLogger.h"
-#include "lib/text/Console.h"
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/consoleapp/SimpleLogger.h>
+#include <rkl/text/Console.h>
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 // Called by Terminate. It receives nothing: a handler finds the application through the
 // program's own reference to it.

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/text/ColorMarkup.h"
+#include <rkl/text/ColorMarkup.h>
 
 // Where the console unit's text and attribute changes go.
 class ConsoleDevice {
