@@ -14,6 +14,8 @@
 #include <rkl/platform/Platform.h>
 #include <rkl/platform/Shell.h>
 
+using namespace rkl;
+
 TApp* App = nullptr;
 std::int32_t ExitCode = 0;
 bool AppDoneRun = false;

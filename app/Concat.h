@@ -19,7 +19,7 @@ struct Colored {
 
 // A definition list's text (AsText), laid out straight into the joined text.
 struct ListText {
-  const TRKDefinitionList& List;
+  const rkl::TRKDefinitionList& List;
   std::int32_t EmptyLinesBetween;
 };
 

@@ -5,6 +5,8 @@
 #include <rkl/text/ColorMarkup.h>
 #include <rkl/text/Conversion.h>
 
+using namespace rkl;
+
 void AppendColorText(std::u16string& out, std::u16string_view text, std::u16string_view colorName) {
   AppendColorMarkup(out, text, colorName);
 }

@@ -4,6 +4,8 @@
 
 #include <rkl/text/Strings.h>
 
+using namespace rkl;
+
 void InitAppParams(TAppParams& params) { params = TAppParams{}; }
 
 namespace {

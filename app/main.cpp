@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include <rkl/platform/Platform.h>
 
+using namespace rkl;
+
 int main(int argc, char** argv) {
   platform::Initialize(argc, argv);
   return platform::ToProcessExitStatus(RunApplication());

@@ -9,6 +9,8 @@
 
 #include <rkl/cmdline/CmdLineParser.h>
 
+using namespace rkl;
+
 namespace {
 
 void RegisterOptions(TRKCmdLineParser& p) {

@@ -34,6 +34,8 @@
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
 
+using namespace rkl;
+
 namespace {
 
 constexpr std::u16string_view kProgram = u"tolvane.exe";

@@ -23,6 +23,8 @@
 #include <rkl/text/Console.h>
 #include "tests/support/ConsoleRecorder.h"
 
+using namespace rkl;
+
 namespace {
 
 constexpr std::u16string_view kOpen = u"<color=";

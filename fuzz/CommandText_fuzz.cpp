@@ -23,6 +23,8 @@
 #include <rkl/cmdline/CmdLineParser.h>
 #include "platform/posix/CommandText.h"
 
+using namespace rkl;
+
 namespace {
 
 using platform::posix::ExpandEnvironmentReferences;

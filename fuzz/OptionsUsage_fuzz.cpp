@@ -16,6 +16,8 @@
 #include "fuzz/OptionsUsage_fuzz.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
+using namespace rkl;
+
 namespace {
 
 constexpr std::size_t kMaxAffixLength = 16;

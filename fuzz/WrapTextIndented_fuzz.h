@@ -25,7 +25,7 @@ inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen,
                                   bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
   // Written out here rather than taken from the code under test.
   const auto isTrimChar = [](char16_t c) { return c <= u' '; };
-  const std::u16string out = WrapTextIndented(text, maxLen, indent, padFirstLine, padChar, lineBreak);
+  const std::u16string out = rkl::WrapTextIndented(text, maxLen, indent, padFirstLine, padChar, lineBreak);
   // Built only for a failure message.
   const auto what = [&] {
     return "M=" + std::to_string(maxLen) + " I=" + std::to_string(indent) + " pad first=" +

@@ -13,6 +13,8 @@
 // The start-up data: the raw command line and the argument list.
 #include <rkl/platform/Platform.h>
 
+namespace rkl {
+
 namespace {
 
 std::int32_t ToInt32(std::size_t n) { return static_cast<std::int32_t>(n); }
@@ -602,3 +604,5 @@ std::u16string TRKCmdLineParser::GetOptionValue(std::u16string_view name,
   if (index < 0) return std::u16string(defaultValue);
   return UnquoteStr(Options_[static_cast<std::size_t>(index)].Value, kClpQuote);
 }
+
+}  // namespace rkl

@@ -6,6 +6,8 @@
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Strings.h>
 
+namespace rkl {
+
 namespace {
 
 std::int32_t Length(std::u16string_view text) { return static_cast<std::int32_t>(text.size()); }
@@ -160,3 +162,5 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
   TrimRightInPlace(result);
   return result;
 }
+
+}  // namespace rkl

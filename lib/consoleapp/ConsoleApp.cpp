@@ -7,6 +7,8 @@
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Strings.h>
 
+namespace rkl {
+
 namespace {
 
 // Appends the decimal text of value, left-padded with '0' to at least `width` characters as a
@@ -250,3 +252,5 @@ std::intptr_t TRKConsoleApp::ShellOpen(std::u16string_view address) const {
 
 std::intptr_t TRKConsoleApp::GoToHomePage() const { return ShellOpen(HomePage); }
 std::intptr_t TRKConsoleApp::GoToSourcePage() const { return ShellOpen(SourcePage); }
+
+}  // namespace rkl

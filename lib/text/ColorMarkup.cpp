@@ -8,6 +8,8 @@
 
 #include <rkl/text/Strings.h>
 
+namespace rkl {
+
 namespace {
 
 constexpr std::u16string_view kOpenTag = u"<color=";
@@ -115,3 +117,5 @@ void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16st
   out.reserve(out.size() + kOpenTag.size() + colorNames.size() + 1 + text.size() + kCloseTag.size());
   out.append(kOpenTag).append(colorNames).append(1, u'>').append(text).append(kCloseTag);
 }
+
+}  // namespace rkl

@@ -7,6 +7,8 @@
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>
 
+namespace rkl {
+
 namespace {
 
 // Standard output through the platform layer. Texts are collected (by the platform layer, in the
@@ -232,3 +234,5 @@ bool RestoreOutputCodePage() {
   if (!state.Device->SetOutputCodePage(state.SavedOutputCodePage)) return false;
   return state.Device->GetOutputCodePage() == state.SavedOutputCodePage;
 }
+
+}  // namespace rkl

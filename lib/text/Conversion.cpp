@@ -14,6 +14,8 @@
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
 
+namespace rkl {
+
 namespace {
 
 bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -403,3 +405,5 @@ bool TryStrToInt32(std::u16string_view text, std::int32_t& value) {
   value = static_cast<std::int32_t>(bits);
   return true;
 }
+
+}  // namespace rkl

@@ -5,6 +5,8 @@
 
 #include <rkl/platform/Platform.h>
 
+namespace rkl {
+
 namespace {
 
 // Upper case of every code unit on its own, so that positions in the result are positions in
@@ -366,3 +368,5 @@ std::u16string AsciiToU16(std::string_view text) {
   for (const char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
+
+}  // namespace rkl

@@ -31,7 +31,7 @@
 #include "platform/posix/CommandText.h"
 #include "platform/posix/TerminalText.h"
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -474,4 +474,4 @@ bool SetOutputCodePage(std::uint32_t codePage) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

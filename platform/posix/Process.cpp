@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 namespace {
 
@@ -380,4 +380,4 @@ ChildProcess::State ChildProcess::WaitInForeground(int terminal) {
   return state;
 }
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

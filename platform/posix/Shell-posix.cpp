@@ -36,7 +36,7 @@
 #include "platform/posix/Process.h"
 #include "platform/posix/ShellRules.h"
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -293,4 +293,4 @@ Shell& SystemShell() {
   return shell;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

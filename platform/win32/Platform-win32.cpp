@@ -14,7 +14,7 @@
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -335,4 +335,4 @@ std::uint32_t GetOutputCodePage() { return GetConsoleOutputCP(); }
 
 bool SetOutputCodePage(std::uint32_t codePage) { return SetConsoleOutputCP(codePage) != 0; }
 
-}  // namespace platform
+}  // namespace rkl::platform

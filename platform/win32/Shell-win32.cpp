@@ -10,7 +10,7 @@
 
 #include "platform/win32/SystemLibrary-win32.h"
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -98,4 +98,4 @@ Shell& SystemShell() {
   return shell;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

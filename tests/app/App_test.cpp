@@ -14,6 +14,8 @@
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
 
+using namespace rkl;
+
 namespace {
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }

@@ -16,6 +16,8 @@
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 
+using namespace rkl;
+
 namespace {
 
 std::u16string U(std::string_view utf8) { return platform::FromUtf8(utf8); }

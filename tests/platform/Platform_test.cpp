@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+using namespace rkl;
+
 namespace {
 
 using platform::ToUtf8;

@@ -28,6 +28,8 @@
 #include "platform/posix/ShellRules.h"
 #include "tests/probe/ProbeLog.h"
 
+using namespace rkl;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include "platform/Utf.h"
 #include "tests/probe/ProbeLog.h"
 
+using namespace rkl;
+
 namespace {
 
 namespace fs = std::filesystem;

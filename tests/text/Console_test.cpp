@@ -7,6 +7,8 @@
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 
+using namespace rkl;
+
 namespace {
 
 using platform::ToUtf8;

@@ -13,6 +13,8 @@
 #include <rkl/text/Strings.h>
 #include "platform/Utf.h"
 
+using namespace rkl;
+
 namespace {
 
 using platform::ToUtf8;

@@ -8,6 +8,8 @@
 #include "fuzz/WrapTextIndented_fuzz.h"
 #include "platform/Utf.h"
 
+using namespace rkl;
+
 namespace {
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }

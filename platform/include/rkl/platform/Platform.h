@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace rkl::platform {
 
 // ---------------------------------------------------------------------------------------------
 // Process start-up data
@@ -153,4 +153,4 @@ bool FlushStdout();
 std::uint32_t GetOutputCodePage();
 bool SetOutputCodePage(std::uint32_t codePage);
 
-}  // namespace platform
+}  // namespace rkl::platform

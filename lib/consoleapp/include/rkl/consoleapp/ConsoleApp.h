@@ -15,6 +15,8 @@
 #include <rkl/platform/Platform.h>
 #include <rkl/platform/Shell.h>
 
+namespace rkl {
+
 // Called by Terminate. It receives nothing: a handler finds the application through the
 // program's own reference to it.
 using TOnTerminate = void (*)();
@@ -172,3 +174,5 @@ class TRKConsoleApp {
   std::u16string AppFullNameFormat_ =
       u"%AppName% %MajorVersion%.%MinorVersion% [%OSShort% %Bits%-bit] (%AppDate%)";
 };
+
+}  // namespace rkl

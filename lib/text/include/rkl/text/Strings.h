@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rkl {
+
 using TStringArray = std::vector<std::u16string>;
 
 // The line break of every text the program builds.
@@ -98,3 +100,5 @@ bool StartsWithHexPrefix(std::u16string_view text);  // "$", "0x" or "0X"
 
 // ASCII <-> UTF-16 helpers for literals and numbers in tests and messages.
 std::u16string AsciiToU16(std::string_view text);
+
+}  // namespace rkl
