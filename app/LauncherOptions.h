@@ -30,7 +30,8 @@ inline constexpr std::array<TLauncherOption, 14> kLauncherOptions = {{
     {u"p", u"params", rkl::vrRequired, u"STR", u"main", false,
      u"If <color=yellow>FILE</color> specifies an executable file, this parameter is a string that "
      u"specifies the parameters to be passed to the application."},
-    {u"d", u"directory", rkl::vrRequired, u"DIR", u"main", false, u"Working directory for the action."},
+    {u"d", u"directory", rkl::vrRequired, u"DIR", u"main", false,
+     u"Working directory for the action."},
     {u"s", u"show-cmd", rkl::vrRequired, u"STR", u"main", false,
      u"This parameter specifies how an application is to be displayed when it is opened. The "
      u"default show command is <color=darkyellow>SW_SHOWNORMAL</color>. See description below."},
@@ -48,7 +49,8 @@ inline constexpr std::array<TLauncherOption, 14> kLauncherOptions = {{
     {u"?", u"", rkl::vrNone, u"", u"", true, u""},
     {u"V", u"version", rkl::vrNone, u"", u"info", false, u"Show application version."},
     {u"", u"license", rkl::vrNone, u"", u"info", false, u"Display program license."},
-    {u"", u"home", rkl::vrNone, u"", u"info", false, u"Opens program home page in the default browser."},
+    {u"", u"home", rkl::vrNone, u"", u"info", false,
+     u"Opens program home page in the default browser."},
     {u"", u"source", rkl::vrNone, u"", u"info", false,
      u"Opens the program page on GitHub with the program's source files."},
     // Registered once the help sections are built: never part of the help.
