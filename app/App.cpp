@@ -7,12 +7,14 @@
 #include "app/LauncherOptions.h"
 #include "app/Procs.h"
 #include "app/Version.h"
-#include "lib/text/Console.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/text/Console.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
+
+using namespace rkl;
 
 TApp* App = nullptr;
 std::int32_t ExitCode = 0;

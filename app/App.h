@@ -8,18 +8,18 @@
 #include <string_view>
 
 #include "app/Types.h"
-#include "lib/consoleapp/ConsoleApp.h"
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/ConsoleApp.h>
+#include <rkl/consoleapp/DefinitionList.h>
 
-class TApp : public TRKConsoleApp {
+class TApp : public rkl::TRKConsoleApp {
  public:
   TApp();
 
   TAppParams AppParams;  // the launch request, set to its defaults by Init
   // The three lists of the extra-information section: created by Init, released by Done.
-  std::unique_ptr<TRKDefinitionList> OperationList;
-  std::unique_ptr<TRKDefinitionList> ShowCmdList;
-  std::unique_ptr<TRKDefinitionList> WaitForList;
+  std::unique_ptr<rkl::TRKDefinitionList> OperationList;
+  std::unique_ptr<rkl::TRKDefinitionList> ShowCmdList;
+  std::unique_ptr<rkl::TRKDefinitionList> WaitForList;
   // Colour names used when the help texts are built.
   std::u16string OperationColor;
   std::u16string LinkColor;
@@ -77,4 +77,4 @@ void AppTerminateHandler();
 // then 1), and destroys App. Returns ExitCode, which the caller turns into the process exit
 // status. `shell` takes the place of the system's shell for the launch and the web pages (tests
 // pass a fake); null means the system's.
-std::int32_t RunApplication(platform::Shell* shell = nullptr);
+std::int32_t RunApplication(rkl::platform::Shell* shell = nullptr);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/Procs.h"
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/DefinitionList.h>
 
 // A text in the colour markup ColorText makes.
 struct Colored {
@@ -19,7 +19,7 @@ struct Colored {
 
 // A definition list's text (AsText), laid out straight into the joined text.
 struct ListText {
-  const TRKDefinitionList& List;
+  const rkl::TRKDefinitionList& List;
   std::int32_t EmptyLinesBetween;
 };
 

@@ -12,6 +12,8 @@
 #include "app/HelpTexts.h"
 #include "app/Procs.h"
 
+using namespace rkl;
+
 extern const std::u16string_view kLicenseText =
     u"\r\n"
     u"Copyright (c) 2022 The Tolvane developers\r\n"

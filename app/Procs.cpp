@@ -2,8 +2,10 @@
 
 #include <version>  // the run-time library's own version macros
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Conversion.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Conversion.h>
+
+using namespace rkl;
 
 void AppendColorText(std::u16string& out, std::u16string_view text, std::u16string_view colorName) {
   AppendColorMarkup(out, text, colorName);

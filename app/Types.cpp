@@ -2,7 +2,9 @@
 
 #include <iterator>
 
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
+
+using namespace rkl;
 
 void InitAppParams(TAppParams& params) { params = TAppParams{}; }
 

@@ -1,7 +1,9 @@
 // The program's entry: hands the arguments to the platform layer, runs the launcher and ends
 // the process with its exit status.
 #include "app/App.h"
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
+
+using namespace rkl;
 
 int main(int argc, char** argv) {
   platform::Initialize(argc, argv);

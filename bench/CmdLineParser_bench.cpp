@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
+
+using namespace rkl;
 
 namespace {
 

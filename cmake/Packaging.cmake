@@ -79,3 +79,8 @@ else()
 endif()
 
 include(CPack)
+
+# The RKL libraries' package (librkl-dev), from their own install component.
+if(RKL_INSTALL)
+  include(${CMAKE_CURRENT_LIST_DIR}/RKLPackaging.cmake)
+endif()

@@ -26,13 +26,15 @@
 #include "app/App.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LauncherOptions.h"
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/text/Console.h"
-#include "lib/text/Strings.h"
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Console.h>
+#include <rkl/text/Strings.h>
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "fuzz/CmdLineParser_fuzz.h"
 #include "fuzz/FuzzSupport.h"
 
+using namespace rkl;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::uint8_t flags = input.TakeByte();

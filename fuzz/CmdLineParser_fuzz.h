@@ -19,7 +19,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LauncherOptions.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {
 
@@ -33,24 +33,24 @@ inline std::u16string WithoutBlanks(std::u16string_view text) {
   return out;
 }
 
-inline bool IsOption(TClpParamType t) {
-  return t == ptShortOption || t == ptShortOptionWithValue || t == ptLongOption ||
-         t == ptLongOptionWithValue;
+inline bool IsOption(rkl::TClpParamType t) {
+  return t == rkl::ptShortOption || t == rkl::ptShortOptionWithValue || t == rkl::ptLongOption ||
+         t == rkl::ptLongOptionWithValue;
 }
 
 // The form of an argument by the rules of the syntax, written out independently of the parser.
-inline TClpParamType ExpectedType(std::u16string_view a, std::u16string_view prefixes) {
+inline rkl::TClpParamType ExpectedType(std::u16string_view a, std::u16string_view prefixes) {
   const auto isPrefix = [prefixes](char16_t c) { return prefixes.find(c) != std::u16string_view::npos; };
-  if (a == u"--") return ptStopMarker;
-  if (a.front() == u'"') return ptQuoted;
-  if (a.size() == 1 && isPrefix(a[0])) return ptBarePrefix;
-  if (a.size() == 2 && isPrefix(a[0]) && a[1] == u'=') return ptBarePrefix;
-  if (a == u"--=") return ptBarePrefix;
+  if (a == u"--") return rkl::ptStopMarker;
+  if (a.front() == u'"') return rkl::ptQuoted;
+  if (a.size() == 1 && isPrefix(a[0])) return rkl::ptBarePrefix;
+  if (a.size() == 2 && isPrefix(a[0]) && a[1] == u'=') return rkl::ptBarePrefix;
+  if (a == u"--=") return rkl::ptBarePrefix;
   if (a.substr(0, 2) == u"--") {
-    return a.substr(2).find(u'=') != std::u16string_view::npos ? ptLongOptionWithValue : ptLongOption;
+    return a.substr(2).find(u'=') != std::u16string_view::npos ? rkl::ptLongOptionWithValue : rkl::ptLongOption;
   }
-  if (!isPrefix(a[0])) return ptPlain;
-  return a.substr(1).find(u'=') != std::u16string_view::npos ? ptShortOptionWithValue : ptShortOption;
+  if (!isPrefix(a[0])) return rkl::ptPlain;
+  return a.substr(1).find(u'=') != std::u16string_view::npos ? rkl::ptShortOptionWithValue : rkl::ptShortOption;
 }
 
 struct ExpectedError {
@@ -64,7 +64,7 @@ struct ExpectedOption {
   std::u16string Value;
 };
 
-inline void CheckSplitter(std::u16string_view raw, const TArgv& tokens) {
+inline void CheckSplitter(std::u16string_view raw, const rkl::TArgv& tokens) {
   std::u16string joined;
   for (const std::u16string& t : tokens) {
     FUZZ_CHECK(!t.empty(), "empty token from " + Show(raw));
@@ -83,22 +83,22 @@ inline void CheckSplitter(std::u16string_view raw, const TArgv& tokens) {
 inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnknown,
                        std::u16string_view prefixes) {
   std::u16string raw(kProgram);
-  TArgv argumentList{std::u16string(kProgram)};
-  TArgv arguments;  // what RunTimeParams must hold
+  rkl::TArgv argumentList{std::u16string(kProgram)};
+  rkl::TArgv arguments;  // what RunTimeParams must hold
   if (systemArgs) {
     for (std::u16string& piece : SplitAtNul(text)) argumentList.push_back(std::move(piece));
     arguments.assign(argumentList.begin() + 1, argumentList.end());
   } else {
     raw += u' ';
     raw += text;
-    const TArgv tokens = SplitCommandLine(raw);
+    const rkl::TArgv tokens = rkl::SplitCommandLine(raw);
     CheckSplitter(raw, tokens);
     if (!tokens.empty()) arguments.assign(tokens.begin() + 1, tokens.end());
   }
 
-  TRKCmdLineParser parser(raw, argumentList, prefixes);
+  rkl::TRKCmdLineParser parser(raw, argumentList, prefixes);
   RegisterFuzzLauncherOptions(parser);
-  parser.SetParsingMode(systemArgs ? SystemArgs : OwnSplitter);
+  parser.SetParsingMode(systemArgs ? rkl::SystemArgs : rkl::OwnSplitter);
   parser.SetAllowUnknownParams(allowUnknown);
   FUZZ_CHECK(parser.RunTimeParamCount() == static_cast<std::int32_t>(arguments.size()),
              "argument count " + std::to_string(parser.RunTimeParamCount()) + " for " + Show(text));
@@ -120,11 +120,11 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   FUZZ_CHECK(parser.ParsedParamCount() == static_cast<std::int32_t>(n),
              "parsed entries: " + std::to_string(parser.ParsedParamCount()) + ", expected " +
                  std::to_string(n));
-  std::vector<TClpParam> entries;
+  std::vector<rkl::TClpParam> entries;
   entries.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     entries.push_back(parser.GetParsedParam(static_cast<std::int32_t>(k)));
-    const TClpParam& e = entries.back();
+    const rkl::TClpParam& e = entries.back();
     FUZZ_CHECK(e.Param == arguments[positions[k]] &&
                    e.Position == static_cast<std::int32_t>(positions[k]),
                "entry " + std::to_string(k) + " " + Show(e.Param));
@@ -136,12 +136,12 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   std::vector<ExpectedError> errors;
   std::vector<ExpectedError> unknownErrors;
   std::vector<std::size_t> unknowns;
-  TArgv skipped;
+  rkl::TArgv skipped;
   std::vector<ExpectedOption> options(kLauncherOptions.size());
   for (std::size_t k = 0; k < n; ++k) {
-    const TClpParam& e = entries[k];
+    const rkl::TClpParam& e = entries[k];
     const std::int32_t pos = static_cast<std::int32_t>(k);
-    if (e.ParamType == ptStopMarker) {
+    if (e.ParamType == rkl::ptStopMarker) {
       for (std::size_t j = k; j < n; ++j) {
         FUZZ_CHECK(entries[j].Parsed, "stop marker or skipped entry not marked parsed: " + Show(entries[j].Param));
         if (j > k) skipped.push_back(entries[j].Param);
@@ -149,8 +149,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       break;
     }
     if (IsOption(e.ParamType)) {
-      const bool isLong = e.ParamType == ptLongOption || e.ParamType == ptLongOptionWithValue;
-      const bool inlineValue = e.ParamType == ptShortOptionWithValue || e.ParamType == ptLongOptionWithValue;
+      const bool isLong = e.ParamType == rkl::ptLongOption || e.ParamType == rkl::ptLongOptionWithValue;
+      const bool inlineValue = e.ParamType == rkl::ptShortOptionWithValue || e.ParamType == rkl::ptLongOptionWithValue;
       std::u16string name = e.Param.substr(isLong ? 2 : 1);
       std::u16string value;
       if (inlineValue) {
@@ -164,19 +164,19 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       if (found < 0) {
         errors.push_back({name, u"Unregistered option", pos});
       } else {
-        const TClpValueRequirement vr = kLauncherOptions[found].ValueRequirement;
+        const rkl::TClpValueRequirement vr = kLauncherOptions[found].ValueRequirement;
         ExpectedOption& option = options[static_cast<std::size_t>(found)];
         option.Exists = true;
-        if (vr != vrNone) {
+        if (vr != rkl::vrNone) {
           if (!hasValue && k + 1 < n &&
-              (entries[k + 1].ParamType == ptPlain || entries[k + 1].ParamType == ptQuoted)) {
+              (entries[k + 1].ParamType == rkl::ptPlain || entries[k + 1].ParamType == rkl::ptQuoted)) {
             value = entries[k + 1].Param;
             hasValue = true;
             FUZZ_CHECK(entries[k + 1].Parsed, "value entry not marked parsed: " + Show(value));
             ++k;  // the next entry is this option's value
           }
           if (hasValue) option.Value = value;
-          if (!hasValue && vr == vrRequired) errors.push_back({name, u"Option requires value", pos});
+          if (!hasValue && vr == rkl::vrRequired) errors.push_back({name, u"Option requires value", pos});
         } else if (hasValue) {
           errors.push_back({name, u"Option does not accept value", pos});
         }
@@ -196,7 +196,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
              "unknown parameters: " + std::to_string(parser.UnknownParamCount()) + ", expected " +
                  std::to_string(unknowns.size()) + " for " + Show(text));
   for (std::size_t u = 0; u < unknowns.size(); ++u) {
-    const TClpUnknownParam p = parser.GetUnknownParam(static_cast<std::int32_t>(u));
+    const rkl::TClpUnknownParam p = parser.GetUnknownParam(static_cast<std::int32_t>(u));
     FUZZ_CHECK(p.Param == entries[unknowns[u]].Param &&
                    p.Position == static_cast<std::int32_t>(unknowns[u]),
                "unknown parameter " + std::to_string(u) + " is " + Show(p.Param));
@@ -211,7 +211,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
              "errors: " + std::to_string(parser.ErrorCount()) + ", expected " +
                  std::to_string(errors.size()) + " for " + Show(text) + "\n" + Show(parser.ErrorsStr()));
   for (std::size_t i = 0; i < errors.size(); ++i) {
-    const TClpError got = parser.GetError(static_cast<std::int32_t>(i));
+    const rkl::TClpError got = parser.GetError(static_cast<std::int32_t>(i));
     FUZZ_CHECK(got.Param == errors[i].Param && got.Message == errors[i].Message &&
                    got.Position == errors[i].Position,
                "error " + std::to_string(i) + ": " + Show(got.Param) + " " + Show(got.Message) +
@@ -222,7 +222,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   FUZZ_CHECK(errorsText.empty() == errors.empty(), "ErrorsStr " + Show(errorsText));
 
   for (std::size_t i = 0; i < kLauncherOptions.size(); ++i) {
-    const TClpOption option = parser.GetOption(static_cast<std::int32_t>(i));
+    const rkl::TClpOption option = parser.GetOption(static_cast<std::int32_t>(i));
     const TLauncherOption& def = kLauncherOptions[i];
     FUZZ_CHECK(option.ShortName == def.ShortName && option.LongName == def.LongName,
                "option " + std::to_string(i) + " registered as " + Show(option.ShortName));
@@ -232,7 +232,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
                    ", expected " + std::to_string(options[i].Exists) + " " + Show(options[i].Value));
     const std::u16string_view name = def.ShortName.empty() ? def.LongName : def.ShortName;
     // The own splitter keeps quotes, which the query removes; the system's list has none left.
-    const std::u16string value = systemArgs ? option.Value : UnquoteStr(option.Value, u'"');
+    const std::u16string value = systemArgs ? option.Value : rkl::UnquoteStr(option.Value, u'"');
     FUZZ_CHECK(parser.GetOptionValue(name, u"-") == value, "GetOptionValue of " + Show(name));
   }
 }

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/text/Console.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Console.h>
 #include "tests/support/ConsoleRecorder.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 #include "platform/posix/CommandText.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "fuzz/Conversion_fuzz.h"
 #include "fuzz/FuzzSupport.h"
 
+using namespace rkl;
+
 using namespace conversion_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
 
 namespace conversion_fuzz {
 
@@ -43,7 +43,7 @@ inline std::string Narrow(std::u16string_view text) {
   std::string what = "unknown exception";
   try {
     throw;
-  } catch (const ERKLError& e) {
+  } catch (const rkl::ERKLError& e) {
     what = Narrow(e.KindName()) + ": " + Narrow(e.Message());
   } catch (const std::exception& e) {
     what = std::string("std::exception: ") + e.what();
@@ -99,9 +99,9 @@ inline void CheckUnsigned(std::u16string_view text) {
   std::uint64_t value = 0;
   bool ok = false;
   try {
-    value = StrToUInt64(text);
+    value = rkl::StrToUInt64(text);
     ok = true;
-  } catch (const EConversionError& e) {
+  } catch (const rkl::EConversionError& e) {
     const bool own = e.Message() == u"StrToUInt64: Cannot convert \"" + std::u16string(text) + u"\" to UInt64";
     const bool hex = e.Message().rfind(u"HexToUInt64: Cannot convert \"", 0) == 0;
     FUZZ_CHECK(own || hex, "StrToUInt64 message " + Show(e.Message()));
@@ -109,11 +109,11 @@ inline void CheckUnsigned(std::u16string_view text) {
     UndocumentedError("StrToUInt64", text);
   }
   std::uint64_t tried = kSentinel;
-  FUZZ_CHECK(TryStrToUInt64(text, tried) == ok && tried == (ok ? value : kSentinel),
+  FUZZ_CHECK(rkl::TryStrToUInt64(text, tried) == ok && tried == (ok ? value : kSentinel),
              "TryStrToUInt64 disagrees with StrToUInt64 for " + Show(text));
 
   // Decimal digits (blanks anywhere) read as their value, or fail beyond 2^64 - 1.
-  const std::u16string compact = RemoveSpaces(text);
+  const std::u16string compact = rkl::RemoveSpaces(text);
   if (!compact.empty() && compact.size() <= 40 &&
       compact.find_first_not_of(u"0123456789") == std::u16string::npos) {
     std::uint64_t expected = 0;
@@ -127,31 +127,31 @@ inline void CheckUnsigned(std::u16string_view text) {
   }
 
   try {
-    (void)HexToUInt64(text);
-  } catch (const EConversionError& e) {
+    (void)rkl::HexToUInt64(text);
+  } catch (const rkl::EConversionError& e) {
     FUZZ_CHECK(e.Message().rfind(u"HexToUInt64: Cannot convert \"", 0) == 0,
                "HexToUInt64 message " + Show(e.Message()));
   } catch (...) {
     UndocumentedError("HexToUInt64", text);
   }
-  (void)BinToUInt64(text);
+  (void)rkl::BinToUInt64(text);
 }
 
 inline void CheckRoundTrips(std::uint64_t v) {
   try {
-    FUZZ_CHECK(StrToUInt64(UInt64ToStr(v)) == v, "decimal round trip of " + std::to_string(v));
-    FUZZ_CHECK(StrToUInt64(u"0x" + Hex(v)) == v && StrToUInt64(u"$" + Hex(v)) == v &&
-                   HexToUInt64(Hex(v)) == v,
+    FUZZ_CHECK(rkl::StrToUInt64(rkl::UInt64ToStr(v)) == v, "decimal round trip of " + std::to_string(v));
+    FUZZ_CHECK(rkl::StrToUInt64(u"0x" + Hex(v)) == v && rkl::StrToUInt64(u"$" + Hex(v)) == v &&
+                   rkl::HexToUInt64(Hex(v)) == v,
                "hexadecimal round trip of " + std::to_string(v));
-    FUZZ_CHECK(StrToUInt64(u"%" + Binary(v)) == v && BinToUInt64(Binary(v)) == v,
+    FUZZ_CHECK(rkl::StrToUInt64(u"%" + Binary(v)) == v && rkl::BinToUInt64(Binary(v)) == v,
                "binary round trip of " + std::to_string(v));
-  } catch (const EConversionError& e) {
+  } catch (const rkl::EConversionError& e) {
     FuzzFail("round trip of " + std::to_string(v) + " raised " + Narrow(e.Message()));
   }
   const auto low32 = static_cast<std::uint32_t>(v);
-  FUZZ_CHECK(UInt32ToStr(low32) == AsciiToU16(std::to_string(low32)) &&
-                 Int32ToStr(static_cast<std::int32_t>(low32)) ==
-                     AsciiToU16(std::to_string(static_cast<std::int32_t>(low32))),
+  FUZZ_CHECK(rkl::UInt32ToStr(low32) == rkl::AsciiToU16(std::to_string(low32)) &&
+                 rkl::Int32ToStr(static_cast<std::int32_t>(low32)) ==
+                     rkl::AsciiToU16(std::to_string(static_cast<std::int32_t>(low32))),
              "32-bit decimal text of " + std::to_string(low32));
 }
 
@@ -159,7 +159,7 @@ inline void CheckFloat(std::u16string_view text) {
   double value = kSentinelDouble;
   bool ok = false;
   try {
-    ok = TryStrToFloatAnySep(text, value);
+    ok = rkl::TryStrToFloatAnySep(text, value);
   } catch (...) {
     UndocumentedError("TryStrToFloatAnySep", text);
   }
@@ -185,15 +185,15 @@ inline void CheckFloat(std::u16string_view text) {
   }
 }
 
-inline void CheckInterval(std::u16string_view text, TTimeIntervalUnit unit) {
+inline void CheckInterval(std::u16string_view text, rkl::TTimeIntervalUnit unit) {
   std::uint64_t ms = kSentinel;
   bool ok = false;
   try {
-    ok = TryParseTimeInterval(text, ms, unit);
-  } catch (const EInvalidFloatOperation&) {
+    ok = rkl::TryParseTimeInterval(text, ms, unit);
+  } catch (const rkl::EInvalidFloatOperation&) {
     FUZZ_CHECK(ms == kSentinel, "raising TryParseTimeInterval wrote its output");
     return;
-  } catch (const EFloatOverflow&) {
+  } catch (const rkl::EFloatOverflow&) {
     FUZZ_CHECK(ms == kSentinel, "raising TryParseTimeInterval wrote its output");
     return;
   } catch (...) {
@@ -206,13 +206,13 @@ inline void CheckIntervalValues(std::uint64_t v) {
   const std::uint64_t whole = v % (std::uint64_t{1} << 53);
   std::uint64_t ms = 0;
   try {
-    FUZZ_CHECK(TryParseTimeInterval(UInt64ToStr(whole), ms, tiuMilliseconds) && ms == whole,
+    FUZZ_CHECK(rkl::TryParseTimeInterval(rkl::UInt64ToStr(whole), ms, rkl::tiuMilliseconds) && ms == whole,
                "interval " + std::to_string(whole) + " gave " + std::to_string(ms));
     const std::uint64_t seconds = whole / 1024;
-    FUZZ_CHECK(TryParseTimeInterval(UInt64ToStr(seconds) + u"s", ms, tiuMilliseconds) &&
+    FUZZ_CHECK(rkl::TryParseTimeInterval(rkl::UInt64ToStr(seconds) + u"s", ms, rkl::tiuMilliseconds) &&
                    ms == seconds * 1000,
                "interval " + std::to_string(seconds) + "s gave " + std::to_string(ms));
-  } catch (const ERKLError& e) {
+  } catch (const rkl::ERKLError& e) {
     FuzzFail("interval of " + std::to_string(whole) + " raised " + Narrow(e.Message()));
   }
 }
@@ -226,10 +226,10 @@ inline void CheckFormat(double value, std::uint8_t selector) {
   std::u16string withDecimal;
   std::u16string grouped;
   try {
-    plain = FormatFloatWithSeparators(value, u"0.0", u".", u"");
-    withDecimal = FormatFloatWithSeparators(value, u"0.0", decimal, u"");
-    grouped = FormatFloatWithSeparators(value, u"0.0", u"/", thousands);
-    (void)FormatFloatWithSeparators(value, u"#.##", decimal, thousands);
+    plain = rkl::FormatFloatWithSeparators(value, u"0.0", u".", u"");
+    withDecimal = rkl::FormatFloatWithSeparators(value, u"0.0", decimal, u"");
+    grouped = rkl::FormatFloatWithSeparators(value, u"0.0", u"/", thousands);
+    (void)rkl::FormatFloatWithSeparators(value, u"#.##", decimal, thousands);
   } catch (...) {
     UndocumentedError("FormatFloatWithSeparators", u"");
   }
@@ -254,7 +254,7 @@ inline void CheckFormat(double value, std::uint8_t selector) {
   // Grouped with "/" as the decimal separator, so that no separator can be mistaken for another.
   std::u16string expectedGrouped = plain;
   expectedGrouped[point] = u'/';
-  const std::u16string ungrouped = ReplaceAll(grouped, thousands, u"", false);
+  const std::u16string ungrouped = rkl::ReplaceAll(grouped, thousands, u"", false);
   std::size_t count = 0;
   for (std::size_t at = grouped.find(thousands); at != std::u16string::npos;
        at = grouped.find(thousands, at + thousands.size())) {

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "app/LauncherOptions.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 // The launcher's parser settings, then every row of the table.
-inline void RegisterFuzzLauncherOptions(TRKCmdLineParser& parser) {
-  parser.SetParsingMode(OwnSplitter);
-  parser.SetUsageFormat(TwoColumns);
+inline void RegisterFuzzLauncherOptions(rkl::TRKCmdLineParser& parser) {
+  parser.SetParsingMode(rkl::OwnSplitter);
+  parser.SetUsageFormat(rkl::TwoColumns);
   parser.SetAllowUnknownParams(true);
   AddLauncherOptions(parser);
 }

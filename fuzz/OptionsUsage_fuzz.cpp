@@ -14,7 +14,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LauncherOptions.h"
 #include "fuzz/OptionsUsage_fuzz.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
+
+using namespace rkl;
 
 namespace {
 

@@ -11,24 +11,24 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 // Lays out the parser's options in every format and checks the properties; a broken one goes to
 // FuzzFail. The parser's usage format is changed on the way. The indent must be blanks only:
 // the two-column layout writes blanks in place of the indent before a long name that has no
 // short name, so other characters there would be lost by design.
-inline void CheckOptionsUsage(TRKCmdLineParser& parser, std::u16string_view indent,
+inline void CheckOptionsUsage(rkl::TRKCmdLineParser& parser, std::u16string_view indent,
                               std::u16string_view category, std::int32_t maxLineLength,
                               std::u16string_view gap, std::int32_t maxNamesWidth) {
   for (int pass = 0; pass < (category.empty() ? 1 : 2); ++pass) {
     const std::u16string_view asked = pass == 0 ? category : std::u16string_view();
-    auto usage = [&](TClpUsageFormat format) {
+    auto usage = [&](rkl::TClpUsageFormat format) {
       parser.SetUsageFormat(format);
       return parser.OptionsUsageStr(indent, asked, maxLineLength, gap, maxNamesWidth);
     };
-    const std::u16string plain = usage(Plain);
+    const std::u16string plain = usage(rkl::Plain);
     const std::u16string expected = WithoutTrimChars(plain);
-    for (const TClpUsageFormat format : {OneColumn, TwoColumns}) {
+    for (const rkl::TClpUsageFormat format : {rkl::OneColumn, rkl::TwoColumns}) {
       const std::u16string laidOut = usage(format);
       FUZZ_CHECK(WithoutTrimChars(laidOut) == expected,
                  "format " + std::to_string(format) + ", line length " + std::to_string(maxLineLength) +

@@ -10,6 +10,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/WrapTextIndented_fuzz.h"
 
+using namespace rkl;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::int32_t maxLen = static_cast<std::int32_t>(input.TakeByte()) - 16;

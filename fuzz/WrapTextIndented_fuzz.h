@@ -18,14 +18,14 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 // Wraps text and checks the properties; a broken one goes to FuzzFail.
 inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
                                   bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
   // Written out here rather than taken from the code under test.
   const auto isTrimChar = [](char16_t c) { return c <= u' '; };
-  const std::u16string out = WrapTextIndented(text, maxLen, indent, padFirstLine, padChar, lineBreak);
+  const std::u16string out = rkl::WrapTextIndented(text, maxLen, indent, padFirstLine, padChar, lineBreak);
   // Built only for a failure message.
   const auto what = [&] {
     return "M=" + std::to_string(maxLen) + " I=" + std::to_string(indent) + " pad first=" +

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
-namespace platform {
+namespace rkl::platform {
 
 detail::StartupOverride& detail::Override() {
   static StartupOverride data;
@@ -22,4 +22,4 @@ void SetStartupDataOverride(std::u16string rawCommandLine, std::vector<std::u16s
 
 void ClearStartupDataOverride() { detail::Override() = detail::StartupOverride(); }
 
-}  // namespace platform
+}  // namespace rkl::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::detail {
+namespace rkl::platform::detail {
 
 struct StartupOverride {
   bool Active = false;
@@ -16,4 +16,4 @@ struct StartupOverride {
 
 StartupOverride& Override();
 
-}  // namespace platform::detail
+}  // namespace rkl::platform::detail

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace rkl::platform {
 
 inline bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -128,4 +128,4 @@ inline std::u16string FromUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

@@ -15,6 +15,7 @@ packages=(
   locales valgrind
   bash zsh fish mandoc groff-base
   dpkg-dev lintian
+  pkg-config
 )
 # A locale whose decimal separator is ",", for the locale-independence tests.
 test_locale="de_DE.UTF-8"

@@ -1,17 +1,19 @@
 // The command-line parser: registry, argument acquisition, Parse and queries. The options
 // section of a help text is laid out in OptionsUsage.cpp.
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <utility>
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Strings.h>
 // The start-up data: the raw command line and the argument list.
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
+
+namespace rkl {
 
 namespace {
 
@@ -598,3 +600,5 @@ std::u16string TRKCmdLineParser::GetOptionValue(std::u16string_view name,
   if (ParsingMode_ == SystemArgs) return value;
   return UnquoteStr(value, kClpQuote);
 }
+
+}  // namespace rkl

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/text/Strings.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Strings.h>
+
+namespace rkl {
 
 namespace {
 
@@ -160,3 +162,5 @@ std::u16string TRKCmdLineParser::OptionsUsageStr(std::u16string_view indent,
   TrimRightInPlace(result);
   return result;
 }
+
+}  // namespace rkl

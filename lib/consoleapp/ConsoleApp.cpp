@@ -1,11 +1,13 @@
-#include "lib/consoleapp/ConsoleApp.h"
+#include <rkl/consoleapp/ConsoleApp.h>
 
 #include <string>
 #include <utility>
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Strings.h>
+
+namespace rkl {
 
 namespace {
 
@@ -263,3 +265,5 @@ std::intptr_t TRKConsoleApp::ShellOpen(std::u16string_view address) const {
 
 std::intptr_t TRKConsoleApp::GoToHomePage() const { return ShellOpen(HomePage); }
 std::intptr_t TRKConsoleApp::GoToSourcePage() const { return ShellOpen(SourcePage); }
+
+}  // namespace rkl

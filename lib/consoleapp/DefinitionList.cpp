@@ -1,9 +1,11 @@
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/DefinitionList.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
+
+namespace rkl {
 
 void TRKDefinitionList::AddDefinition(std::u16string term, std::u16string definition) {
   Items.push_back(TRKDefinitionItem{std::move(term), std::move(definition)});
@@ -43,3 +45,5 @@ void TRKDefinitionList::AppendText(std::u16string& out, std::int32_t emptyLinesB
   // The list's own text is trimmed at both ends, in place.
   TrimInPlace(out, start);
 }
+
+}  // namespace rkl

@@ -1,5 +1,9 @@
-#include "lib/consoleapp/SimpleLogger.h"
+#include <rkl/consoleapp/SimpleLogger.h>
+
+namespace rkl {
 
 void TRKSimpleLogger::Clear() {
   Items.clear();
 }
+
+}  // namespace rkl

@@ -1,12 +1,14 @@
 // The colour markup: the colour names, the reading of a tag's colour names, the reading of a text
 // and the making of a tag.
-#include "lib/text/ColorMarkup.h"
+#include <rkl/text/ColorMarkup.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
+
+namespace rkl {
 
 namespace {
 
@@ -115,3 +117,5 @@ void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16st
   out.reserve(out.size() + kOpenTag.size() + colorNames.size() + 1 + text.size() + kCloseTag.size());
   out.append(kOpenTag).append(colorNames).append(1, u'>').append(text).append(kCloseTag);
 }
+
+}  // namespace rkl

@@ -1,14 +1,16 @@
 // Coloured console output over the platform's standard output.
-#include "lib/text/Console.h"
+#include <rkl/text/Console.h>
 
 #include <cstdlib>
 #include <new>
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
-#include "platform/Platform.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
+#include <rkl/platform/Platform.h>
+
+namespace rkl {
 
 namespace {
 
@@ -251,3 +253,5 @@ bool RestoreOutputCodePage() {
   if (!state.Device->SetOutputCodePage(state.SavedOutputCodePage)) return false;
   return state.Device->GetOutputCodePage() == state.SavedOutputCodePage;
 }
+
+}  // namespace rkl

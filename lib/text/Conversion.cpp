@@ -4,15 +4,17 @@
 // turned into doubles with std::from_chars, and formatted with std::to_chars. The user's
 // decimal separator (GetDecimalSeparator) is applied by hand where the rules ask for it, so a
 // process whose C locale writes "1,5" reads and writes the same values as any other.
-#include "lib/text/Conversion.h"
+#include <rkl/text/Conversion.h>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
+
+namespace rkl {
 
 namespace {
 
@@ -403,3 +405,5 @@ bool TryStrToInt32(std::u16string_view text, std::int32_t& value) {
   value = static_cast<std::int32_t>(bits);
   return true;
 }
+
+}  // namespace rkl

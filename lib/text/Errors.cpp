@@ -1,8 +1,10 @@
-#include "lib/text/Errors.h"
+#include <rkl/text/Errors.h>
 
 #include <new>
 
 #include "platform/Utf.h"
+
+namespace rkl {
 
 ERKLError::ERKLError(std::u16string_view kindName, std::u16string message)
     : KindName_(kindName), Message_(std::move(message)), What_(platform::ToUtf8(Message_)) {}
@@ -20,3 +22,5 @@ ErrorReport DescribeCurrentException() {
     return {u"EUnexpectedError", u"Unknown error"};
   }
 }
+
+}  // namespace rkl

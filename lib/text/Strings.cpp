@@ -1,9 +1,11 @@
 // Shared string operations on UTF-16 texts.
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 #include <algorithm>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
+
+namespace rkl {
 
 namespace {
 
@@ -405,3 +407,5 @@ std::u16string AsciiToU16(std::string_view text) {
   for (const char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
+
+}  // namespace rkl

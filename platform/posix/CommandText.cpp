@@ -5,7 +5,7 @@
 
 #include "platform/Utf.h"
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments) {
   std::u16string line;
@@ -165,4 +165,4 @@ std::optional<std::u16string> ProcessEnvironmentValue(std::u16string_view name) 
   return FromUtf8(value);
 }
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

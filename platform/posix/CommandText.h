@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 // argv as one command line, the text of the raw command line: pieces joined with blanks, a
 // piece that contains a blank enclosed in double quotes, an empty piece adding only its blank.
@@ -41,4 +41,4 @@ std::u16string ExpandEnvironmentReferences(std::u16string_view text, const Envir
 // The lookup through the process environment (getenv of the UTF-8 name).
 std::optional<std::u16string> ProcessEnvironmentValue(std::u16string_view name);
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

@@ -1,7 +1,7 @@
 // POSIX implementation of Platform.h except the shell (Shell-posix.cpp): start-up data,
 // identity, case mapping and locale, time, errors and the terminal. Only POSIX (and the few
 // Linux / macOS calls marked as such) belongs here.
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
 #include <algorithm>
 #include <bit>
@@ -31,7 +31,7 @@
 #include "platform/posix/CommandText.h"
 #include "platform/posix/TerminalText.h"
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -478,4 +478,4 @@ bool SetOutputCodePage(std::uint32_t codePage) {
   return false;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

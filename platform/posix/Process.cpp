@@ -21,12 +21,12 @@
 #include <sys/syscall.h>
 #endif
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 extern char** environ;
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 namespace {
 
@@ -380,4 +380,4 @@ ChildProcess::State ChildProcess::WaitInForeground(int terminal) {
   return state;
 }
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 // Where a started program stands towards this process's session and terminal.
 enum class Placement {
@@ -97,4 +97,4 @@ class ChildProcess {
 // this process runs as a background job and so has no foreground to give).
 int ForegroundTerminal();
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

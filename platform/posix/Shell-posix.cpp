@@ -20,8 +20,8 @@
 // standard input, so that it never competes with the shell for the user's keys. pkexec stays in
 // the session (its authorisation may be asked on the terminal), without the terminal as
 // standard input unless waited for.
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@
 #include "platform/posix/Process.h"
 #include "platform/posix/ShellRules.h"
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -293,4 +293,4 @@ Shell& SystemShell() {
   return shell;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

@@ -11,7 +11,7 @@
 #include "platform/Utf.h"
 #include "platform/posix/CommandText.h"
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 namespace {
 
@@ -403,4 +403,4 @@ Failure StartFailure(int error, const std::string& program) {
   return {kSeErrLibraryNotFound, ENOENT};
 }
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

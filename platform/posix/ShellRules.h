@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 inline constexpr std::intptr_t kSeErrFileNotFound = 2;
 inline constexpr std::intptr_t kSeErrPathNotFound = 3;
@@ -130,4 +130,4 @@ std::optional<Failure> HandlerFailure(Watch how, bool exited, int exitCode);
 // loader of a compiled program (32).
 Failure StartFailure(int error, const std::string& program);
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 namespace {
 
@@ -33,4 +33,4 @@ bool ColorsOffByEnvironment(const char* noColor, const char* term) {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
-namespace platform::posix {
+namespace rkl::platform::posix {
 
 // The ANSI SGR sequence for a console attribute word (bits 0-3 foreground, 4-7 background; bit 0
 // blue, 1 green, 2 red, 3 intensity). A plane in `ownPlanes` (kOwnForeground, kOwnBackground of
@@ -20,4 +20,4 @@ std::string SgrSequence(std::uint16_t attributes, std::uint8_t ownPlanes);
 // A null pointer stands for a variable that is not set.
 bool ColorsOffByEnvironment(const char* noColor, const char* term);
 
-}  // namespace platform::posix
+}  // namespace rkl::platform::posix

@@ -1,7 +1,7 @@
 // Win32 implementation of Platform.h except the shell (Shell-win32.cpp): start-up data,
 // identity, case mapping and locale, time, errors and the console. Only Win32 code belongs
 // here; functions of USER32 and SHELL32 are loaded on first use (SystemLibrary-win32.h).
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -336,4 +336,4 @@ std::uint32_t GetOutputCodePage() { return GetConsoleOutputCP(); }
 
 bool SetOutputCodePage(std::uint32_t codePage) { return SetConsoleOutputCP(codePage) != 0; }
 
-}  // namespace platform
+}  // namespace rkl::platform

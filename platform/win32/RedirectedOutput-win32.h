@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::win32 {
+namespace rkl::platform::win32 {
 
 // The longest run of UTF-16 units converted in one call of the system's conversion, whose
 // counts are int. A run never ends between the halves of a surrogate pair.
@@ -26,4 +26,4 @@ inline constexpr std::size_t kEncodePieceUnits = std::size_t{1} << 20;
 [[nodiscard]] bool EncodeRedirectedOutput(std::u16string_view text, std::uint32_t consoleCodePage,
                                           std::string& out);
 
-}  // namespace platform::win32
+}  // namespace rkl::platform::win32

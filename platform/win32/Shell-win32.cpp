@@ -1,8 +1,8 @@
 // Win32 implementation of the shell of Platform.h: ShellExecuteExW / ShellExecuteW and the
 // process calls. SHELL32, USER32 and OLE32 are loaded only when a launch needs them
 // (SystemLibrary-win32.h); only Win32 code belongs here.
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 #include <windows.h>
 #include <shellapi.h>
@@ -10,7 +10,7 @@
 
 #include "platform/win32/SystemLibrary-win32.h"
 
-namespace platform {
+namespace rkl::platform {
 
 namespace {
 
@@ -139,4 +139,4 @@ Shell& SystemShell() {
   return shell;
 }
 
-}  // namespace platform
+}  // namespace rkl::platform

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace rkl::platform::win32 {
 
 GenericProc SystemProc(const wchar_t* library, const char* procName) {
   // The program is single-threaded; a DLL loaded twice is only counted twice by the loader.
@@ -18,4 +18,4 @@ GenericProc SystemProc(const wchar_t* library, const char* procName) {
   return reinterpret_cast<GenericProc>(GetProcAddress(module, procName));
 }
 
-}  // namespace platform::win32
+}  // namespace rkl::platform::win32

@@ -4,7 +4,7 @@
 // imports only KERNEL32 and the C runtime. No windows.h here, so that the header stays cheap.
 #pragma once
 
-namespace platform::win32 {
+namespace rkl::platform::win32 {
 
 using GenericProc = void (*)();
 
@@ -20,4 +20,4 @@ Fn SystemFunction(const wchar_t* library, const char* procName) {
   return reinterpret_cast<Fn>(SystemProc(library, procName));
 }
 
-}  // namespace platform::win32
+}  // namespace rkl::platform::win32

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/text/Conversion.h"
-#include "lib/text/Errors.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
+
+using namespace rkl;
 
 namespace {
 

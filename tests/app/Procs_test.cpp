@@ -4,6 +4,8 @@
 
 #include "platform/Utf.h"
 
+using namespace rkl;
+
 namespace {
 
 TEST(ColorTextTest, WrapsWithoutCheckingTheName) {

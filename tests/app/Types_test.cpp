@@ -4,6 +4,8 @@
 
 #include "platform/Utf.h"
 
+using namespace rkl;
+
 namespace {
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }

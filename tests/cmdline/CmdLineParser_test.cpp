@@ -1,4 +1,4 @@
-#include "lib/cmdline/CmdLineParser.h"
+#include <rkl/cmdline/CmdLineParser.h>
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,13 @@
 #include "fuzz/CmdLineParser_fuzz.h"
 #include "fuzz/LauncherOptions.h"
 #include "fuzz/OptionsUsage_fuzz.h"
-#include "lib/text/Console.h"
-#include "lib/text/Strings.h"
-#include "platform/Platform.h"
+#include <rkl/text/Console.h>
+#include <rkl/text/Strings.h>
+#include <rkl/platform/Platform.h>
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lib/consoleapp/ConsoleApp.h"
+#include <rkl/consoleapp/ConsoleApp.h>
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/text/Errors.h"
+#include <rkl/text/Errors.h>
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
+
+using namespace rkl;
 
 namespace {
 

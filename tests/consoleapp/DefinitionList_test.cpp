@@ -1,10 +1,12 @@
-#include "lib/consoleapp/DefinitionList.h"
+#include <rkl/consoleapp/DefinitionList.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/Utf.h"
+
+using namespace rkl;
 
 namespace {
 

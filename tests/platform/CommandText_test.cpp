@@ -11,6 +11,8 @@
 #include "platform/posix/CommandText.h"
 #include "platform/posix/TerminalText.h"
 
+using namespace rkl;
+
 namespace {
 
 using platform::ToUtf8;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include <rkl/platform/Platform.h>
 #include "platform/Utf.h"
 
 #ifdef _WIN32
@@ -15,6 +15,8 @@
 #include <csignal>
 #include <unistd.h>
 #endif
+
+using namespace rkl;
 
 namespace {
 

@@ -22,11 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 #include "platform/Utf.h"
 #include "platform/posix/ShellRules.h"
 #include "tests/probe/ProbeLog.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -9,10 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 #include "platform/Utf.h"
 #include "tests/probe/ProbeLog.h"
+
+using namespace rkl;
 
 namespace {
 

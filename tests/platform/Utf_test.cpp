@@ -6,6 +6,8 @@
 
 #include "platform/Utf.h"
 
+using namespace rkl;
+
 namespace {
 
 using platform::FromUtf8;

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/text/Console.h"
+#include <rkl/text/Console.h>
+
+using namespace rkl;
 
 namespace {
 

@@ -12,7 +12,7 @@
 namespace probe {
 
 // The probe's path as the test program sees it (under Wine: drive Z: with backslashes).
-inline std::u16string ProbePath() { return platform::FromUtf8(TOLVANE_PROBE_PATH); }
+inline std::u16string ProbePath() { return rkl::platform::FromUtf8(TOLVANE_PROBE_PATH); }
 
 struct Record {
   std::u16string WorkingDirectory;
@@ -32,9 +32,9 @@ inline std::vector<Record> ReadLog(const std::filesystem::path& log) {
     } else if (records.empty()) {
       continue;
     } else if (line.rfind("cwd=", 0) == 0) {
-      records.back().WorkingDirectory = platform::FromUtf8(std::string_view(line).substr(4));
+      records.back().WorkingDirectory = rkl::platform::FromUtf8(std::string_view(line).substr(4));
     } else if (line.rfind("arg=", 0) == 0) {
-      records.back().Arguments.push_back(platform::FromUtf8(std::string_view(line).substr(4)));
+      records.back().Arguments.push_back(rkl::platform::FromUtf8(std::string_view(line).substr(4)));
     } else if (line.rfind("fd=", 0) == 0) {
       records.back().InheritedDescriptors.push_back(std::stoi(line.substr(3)));
     } else if (line == "end") {

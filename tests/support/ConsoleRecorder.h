@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/text/Console.h"
-#include "lib/text/Errors.h"
-#include "platform/Platform.h"
+#include <rkl/text/Console.h>
+#include <rkl/text/Errors.h>
+#include <rkl/platform/Platform.h>
 #include "platform/Utf.h"
 
 // One thing that reached the console: a text, or an attribute change.
@@ -47,7 +47,7 @@ struct ColoredRun {
 
 inline void PrintTo(const ConsoleEvent& event, std::ostream* os) {
   if (event.IsText) {
-    *os << "text \"" << platform::ToUtf8(event.Text) << '"';
+    *os << "text \"" << rkl::platform::ToUtf8(event.Text) << '"';
   } else {
     char buf[32];
     std::snprintf(buf, sizeof buf, "attributes %04X planes %u", static_cast<unsigned>(event.Attributes),
@@ -60,22 +60,22 @@ inline void PrintTo(const ColoredRun& run, std::ostream* os) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04X/%u: \"", static_cast<unsigned>(run.Attributes),
                 static_cast<unsigned>(run.OwnPlanes));
-  *os << buf << platform::ToUtf8(run.Text) << '"';
+  *os << buf << rkl::platform::ToUtf8(run.Text) << '"';
 }
 
-class ConsoleRecorder final : public ConsoleDevice {
+class ConsoleRecorder final : public rkl::ConsoleDevice {
  public:
   // --- ConsoleDevice ---------------------------------------------------------------------------
   void Write(std::u16string_view text) override {
-    if (FailWrites) throw EInputOutputError(std::u16string(FailureMessage));
+    if (FailWrites) throw rkl::EInputOutputError(std::u16string(FailureMessage));
     Pending += text;
   }
   void Flush() override {
     if (FailNextFlush || (FailFlushes && !Pending.empty())) {
       FailNextFlush = false;
       Pending.clear();  // what could not be written is dropped, as by the real device
-      if (FailureCode != 0) platform::SetLastErrorCode(FailureCode);
-      throw EInputOutputError(std::u16string(FailureMessage));
+      if (FailureCode != 0) rkl::platform::SetLastErrorCode(FailureCode);
+      throw rkl::EInputOutputError(std::u16string(FailureMessage));
     }
     AddText(Pending);
     Pending.clear();
@@ -149,7 +149,7 @@ class ConsoleRecorder final : public ConsoleDevice {
     std::string out;
     for (const ConsoleEvent& event : Events) {
       if (event.IsText) {
-        out += platform::ToUtf8(event.Text);
+        out += rkl::platform::ToUtf8(event.Text);
       } else {
         char buf[16];
         std::snprintf(buf, sizeof buf, event.Attributes > 0xFF ? "[%04X]" : "[%02X]",
@@ -157,7 +157,7 @@ class ConsoleRecorder final : public ConsoleDevice {
         out += buf;
       }
     }
-    return out + platform::ToUtf8(Pending);
+    return out + rkl::platform::ToUtf8(Pending);
   }
 
   void Clear() {

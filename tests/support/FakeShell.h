@@ -7,35 +7,35 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
 
 namespace tests {
 
-class FakeShell final : public platform::Shell {
+class FakeShell final : public rkl::platform::Shell {
  public:
   struct Wait {
     std::string Kind;  // "finish" or "idle"
-    platform::ProcessHandle Process;
+    rkl::platform::ProcessHandle Process;
     std::uint32_t Milliseconds;
   };
 
-  bool Execute(platform::ShellExecuteInfo& info) override {
+  bool Execute(rkl::platform::ShellExecuteInfo& info) override {
     ++ExecuteCalls;
     Request = info;
     info.InstApp = InstApp;
     info.Process = Process;
     return Succeed;
   }
-  std::uint32_t WaitForProcess(platform::ProcessHandle process, std::uint32_t milliseconds) override {
+  std::uint32_t WaitForProcess(rkl::platform::ProcessHandle process, std::uint32_t milliseconds) override {
     Waits.push_back({"finish", process, milliseconds});
     return 0;
   }
-  std::uint32_t WaitForInputIdle(platform::ProcessHandle process, std::uint32_t milliseconds) override {
+  std::uint32_t WaitForInputIdle(rkl::platform::ProcessHandle process, std::uint32_t milliseconds) override {
     Waits.push_back({"idle", process, milliseconds});
     return 0;
   }
-  bool CloseProcess(platform::ProcessHandle process) override {
+  bool CloseProcess(rkl::platform::ProcessHandle process) override {
     Closed.push_back(process);
     return true;
   }
@@ -52,11 +52,11 @@ class FakeShell final : public platform::Shell {
   }
 
   // True when every wait and close was given `process`.
-  bool OnlyTouched(platform::ProcessHandle process) const {
+  bool OnlyTouched(rkl::platform::ProcessHandle process) const {
     for (const Wait& w : Waits) {
       if (w.Process != process) return false;
     }
-    for (platform::ProcessHandle p : Closed) {
+    for (rkl::platform::ProcessHandle p : Closed) {
       if (p != process) return false;
     }
     return true;
@@ -65,16 +65,16 @@ class FakeShell final : public platform::Shell {
   // How it answers.
   bool Succeed = true;                          // Execute's result
   std::intptr_t InstApp = 42;                   // left in the request's InstApp
-  platform::ProcessHandle Process = nullptr;    // left in the request's Process
+  rkl::platform::ProcessHandle Process = nullptr;    // left in the request's Process
   std::uint32_t LastErrorCode = 0;              // LastError's answer
   std::u16string ErrorTextOverride;             // ErrorText's answer; empty: "text of N"
   std::intptr_t OpenResult = 42;                // Open's answer
 
   // What it was given.
   int ExecuteCalls = 0;
-  platform::ShellExecuteInfo Request;           // the last request
+  rkl::platform::ShellExecuteInfo Request;           // the last request
   std::vector<Wait> Waits;
-  std::vector<platform::ProcessHandle> Closed;
+  std::vector<rkl::platform::ProcessHandle> Closed;
   std::vector<std::u16string> Opened;
 };
 

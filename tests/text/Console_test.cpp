@@ -1,11 +1,13 @@
-#include "lib/text/Console.h"
+#include <rkl/text/Console.h>
 
 #include <gtest/gtest.h>
 
-#include "lib/text/ColorMarkup.h"
-#include "lib/text/Errors.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Errors.h>
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
+
+using namespace rkl;
 
 namespace {
 

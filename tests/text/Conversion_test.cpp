@@ -1,4 +1,4 @@
-#include "lib/text/Conversion.h"
+#include <rkl/text/Conversion.h>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "fuzz/Conversion_fuzz.h"
-#include "lib/text/Errors.h"
-#include "lib/text/Strings.h"
+#include <rkl/text/Errors.h>
+#include <rkl/text/Strings.h>
 #include "platform/Utf.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lib/text/Strings.h"
+#include <rkl/text/Strings.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 #include "fuzz/WrapTextIndented_fuzz.h"
 #include "platform/Utf.h"
+
+using namespace rkl;
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/text/ColorMarkup.h"
+#include <rkl/text/ColorMarkup.h>
+
+namespace rkl {
 
 // Where the console unit's text and attribute changes go.
 class ConsoleDevice {
@@ -84,3 +86,5 @@ void WriteColoredTextLine(std::u16string_view text);
 // Makes all output written so far reach standard output. Throws EInputOutputError on failure.
 void FlushOutput();
 bool RestoreOutputCodePage();
+
+}  // namespace rkl

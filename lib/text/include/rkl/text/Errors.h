@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace rkl {
+
 class ERKLError : public std::exception {
  public:
   ERKLError(std::u16string_view kindName, std::u16string message);
@@ -54,3 +56,5 @@ struct ErrorReport {
   std::u16string Message;
 };
 ErrorReport DescribeCurrentException();
+
+}  // namespace rkl

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace rkl {
+
 // Decimal text, "-" before a negative value; no leading zeros, no grouping.
 std::u16string Int32ToStr(std::int32_t value);
 std::u16string Int64ToStr(std::int64_t value);
@@ -70,3 +72,5 @@ enum TTimeIntervalUnit : std::uint8_t {
 //   TryStrToInt32(u"-$10", v)       // true, v == -16
 //   TryStrToInt32(u"$FFFFFFFF", v)  // true, v == -1
 [[nodiscard]] bool TryStrToInt32(std::u16string_view text, std::int32_t& value);
+
+}  // namespace rkl

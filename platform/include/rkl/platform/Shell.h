@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace rkl::platform {
 
 // Opaque handle of a process started by the shell; null when there is none.
 using ProcessHandle = void*;
@@ -60,4 +60,4 @@ class Shell {
 // The real shell of this platform.
 Shell& SystemShell();
 
-}  // namespace platform
+}  // namespace rkl::platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace rkl {
+
 // Extra data attached to a log item.
 struct TLogTag {
   std::int32_t Number = 0;
@@ -42,3 +44,5 @@ class TRKSimpleLogger {
   TLogList Items;
   std::u16string LineBreak = u"\r\n";
 };
+
+}  // namespace rkl

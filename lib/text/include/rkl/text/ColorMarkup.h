@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace rkl {
+
 // A console colour: 0 to 15 as the console's character attributes encode them (bit 0 blue,
 // bit 1 green, bit 2 red, bit 3 intensity), or NoColor.
 using TConsoleColor = std::uint8_t;
@@ -54,3 +56,5 @@ bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
 
 // Appends "<color=" + colorNames + ">" + text + "</color>" to out. The names are not checked.
 void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16string_view colorNames);
+
+}  // namespace rkl

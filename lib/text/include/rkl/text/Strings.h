@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rkl {
+
 using TStringArray = std::vector<std::u16string>;
 
 // The line break of every text the program builds.
@@ -118,3 +120,5 @@ std::u16string EscapeControlChars(std::u16string_view text,
 
 // ASCII <-> UTF-16 helpers for literals and numbers in tests and messages.
 std::u16string AsciiToU16(std::string_view text);
+
+}  // namespace rkl

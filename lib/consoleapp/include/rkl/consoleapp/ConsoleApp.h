@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "lib/cmdline/CmdLineParser.h"
-#include "lib/consoleapp/SimpleLogger.h"
-#include "lib/text/Console.h"
-#include "platform/Platform.h"
-#include "platform/Shell.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/consoleapp/SimpleLogger.h>
+#include <rkl/text/Console.h>
+#include <rkl/platform/Platform.h>
+#include <rkl/platform/Shell.h>
+
+namespace rkl {
 
 // Called by Terminate. It receives nothing: a handler finds the application through the
 // program's own reference to it.
@@ -179,3 +181,5 @@ class TRKConsoleApp {
   std::u16string AppFullNameFormat_ =
       u"%AppName% %MajorVersion%.%MinorVersion% [%OSShort% %Bits%-bit] (%AppDate%)";
 };
+
+}  // namespace rkl

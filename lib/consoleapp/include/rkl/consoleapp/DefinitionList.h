@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rkl {
+
 struct TRKDefinitionItem {
   std::u16string Term;  // may carry colour markup, laid out as ordinary characters
   std::u16string Definition;
@@ -49,3 +51,5 @@ class TRKDefinitionList {
   std::int32_t TermMaxLineLen = 50;
   std::int32_t TermIndent = 0;
 };
+
+}  // namespace rkl

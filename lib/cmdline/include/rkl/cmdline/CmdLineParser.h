@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rkl {
+
 using TArgv = std::vector<std::u16string>;
 
 // --- Constants of the syntax -------------------------------------------------------------------
@@ -357,3 +359,5 @@ class TRKCmdLineParser {
   std::int32_t CommandPosition_ = -1;
   std::u16string ParsedCommand_;
 };
+
+}  // namespace rkl

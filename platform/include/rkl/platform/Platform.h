@@ -1,5 +1,5 @@
 // What the program needs of its operating system, named once (the shell, which starts
-// programs, has a header and a target of its own: platform/Shell.h). platform/win32 implements it
+// programs, has a header and a target of its own: rkl/platform/Shell.h). platform/win32 implements it
 // with the Win32 API, platform/posix with POSIX calls; CMake links exactly one of them.
 // Nothing here includes a system header, so portable code compiles the same way everywhere.
 //
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace rkl::platform {
 
 // ---------------------------------------------------------------------------------------------
 // Process start-up data
@@ -153,4 +153,4 @@ bool FlushStdout();
 std::uint32_t GetOutputCodePage();
 bool SetOutputCodePage(std::uint32_t codePage);
 
-}  // namespace platform
+}  // namespace rkl::platform

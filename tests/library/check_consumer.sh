@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# RKL as another project uses it: the example tool (examples/greet) built against a staging
+# install through find_package(RKL), and through add_subdirectory of the source tree.
+#
+#   check_consumer.sh installed  BUILD_DIR SOURCE_DIR WORK_DIR [cmake arguments...]
+#   check_consumer.sh subproject BUILD_DIR SOURCE_DIR WORK_DIR [cmake arguments...]
+#   check_consumer.sh output     WORK_DIR    (greet's output through a pipe; after "installed")
+#
+# The cmake arguments (generator, compilers, build type, flags) are those of the build under test.
+set -uo pipefail
+
+mode=$1; shift
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+tree_of() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort); }
+expect_same() {  # title expected actual
+  if [ "$2" != "$3" ]; then
+    fail "$1 differs from what is expected"
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /'
+  fi
+}
+run() {  # log command...: runs quietly, shows the log when the command fails
+  local log=$1; shift
+  "$@" >"$log" 2>&1 || { cat "$log"; echo "FAILED: $*"; exit 1; }
+}
+# Exit status of greet with the arguments; its output goes through a pipe.
+status_of() { "$greet" "$@" | cat >/dev/null; echo "${PIPESTATUS[0]}"; }
+
+case $mode in
+installed)
+  build=$1 source=$2 work=$3; shift 3
+  rm -rf "$work" && mkdir -p "$work"
+  # Only the library's component: what the librkl-dev package holds.
+  run "$work/install.log" cmake --install "$build" --component rkl_dev --prefix "$work/stage"
+  for f in include/rkl/cmdline/CmdLineParser.h include/rkl/consoleapp/ConsoleApp.h \
+           include/rkl/text/Console.h include/rkl/platform/Platform.h; do
+    [ -f "$work/stage/$f" ] || fail "the staging install has no $f"
+  done
+  if tree_of "$work/stage" | grep -q -E '(^|/)(tolvane|app)(/|$|\.)'; then
+    fail "the library's install holds files of the program:"; tree_of "$work/stage" | grep tolvane
+  fi
+  run "$work/configure.log" cmake -S "$source/examples/greet" -B "$work/found" "$@" \
+    -DCMAKE_PREFIX_PATH="$work/stage"
+  grep -q 'RKL_DIR:PATH=.*stage' "$work/found/CMakeCache.txt" || fail "find_package did not use the staging install"
+  run "$work/build.log" cmake --build "$work/found" -j 2
+  greet=$work/found/greet
+  [ "$(status_of --name=Ada -n 2)" = 0 ] || fail "greet --name=Ada -n 2: exit status not 0"
+  [ "$(status_of -n many)" = 1 ] || fail "greet -n many: exit status not 1"
+  [ "$(status_of --no-such-option)" = 2 ] || fail "greet --no-such-option: exit status not 2"
+  [ "$(status_of --help)" = 0 ] || fail "greet --help: exit status not 0"
+  # An older major version is refused (SameMajorVersion), a newer minor one too.
+  cat >"$work/version-check.cmake" <<'CMAKE'
+find_package(RKL 0.9 CONFIG QUIET PATHS "${STAGE}" NO_DEFAULT_PATH)
+if(RKL_FOUND)
+  message(FATAL_ERROR "RKL 0.9 was accepted")
+endif()
+find_package(RKL 1.99 CONFIG QUIET PATHS "${STAGE}" NO_DEFAULT_PATH)
+if(RKL_FOUND)
+  message(FATAL_ERROR "RKL 1.99 was accepted")
+endif()
+CMAKE
+  cmake -DSTAGE="$work/stage" -P "$work/version-check.cmake" >"$work/version.log" 2>&1 \
+    || { cat "$work/version.log"; fail "the version file accepts a version it must refuse"; }
+  # rkl.pc: the same program built from the flags pkg-config gives.
+  if command -v pkg-config >/dev/null; then
+    pc=$(ls "$work"/stage/lib*/pkgconfig/rkl.pc "$work"/stage/lib/*/pkgconfig/rkl.pc 2>/dev/null | head -n 1)
+    flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs rkl) || fail "pkg-config rkl"
+    compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$work/found/CMakeCache.txt")
+    cxxflags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$work/found/CMakeCache.txt")
+    # shellcheck disable=SC2086
+    "$compiler" -std=c++20 $cxxflags "$source/examples/greet/greet.cpp" -o "$work/greet-pc" $flags \
+      >"$work/pc.log" 2>&1 || { cat "$work/pc.log"; fail "greet does not build from rkl.pc's flags"; }
+    [ -x "$work/greet-pc" ] && { greet=$work/greet-pc; [ "$(status_of -n 1)" = 0 ] || fail "greet built from rkl.pc fails"; }
+  fi
+  ;;
+subproject)
+  build=$1 source=$2 work=$3; shift 3
+  rm -rf "$work" && mkdir -p "$work"
+  run "$work/configure.log" cmake -S "$source/examples/greet" -B "$work/sub" "$@" \
+    -DGREET_RKL_SOURCE_DIR="$source" -DBUILD_TESTING=ON
+  # Only the libraries and greet: no program, no tests, no packages.
+  targets=$(cmake --build "$work/sub" --target help 2>/dev/null | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')
+  for t in tolvane tolvane_app package package_rkl; do
+    if printf '%s\n' "$targets" | grep -qx "$t"; then fail "the subproject build has the target $t"; fi
+  done
+  for t in rkl_text rkl_cmdline rkl_consoleapp greet; do
+    printf '%s\n' "$targets" | grep -qx "$t" || fail "the subproject build has no target $t"
+  done
+  tests=$(cd "$work/sub" && ctest -N 2>/dev/null | sed -n 's/^Total Tests: //p')
+  [ "${tests:-0}" = 0 ] || fail "the subproject build brings $tests tests of its own"
+  [ -f "$work/sub/CPackConfig.cmake" ] && fail "the subproject build configures CPack"
+  run "$work/build.log" cmake --build "$work/sub" -j 2
+  run "$work/install.log" cmake --install "$work/sub" --prefix "$work/prefix"
+  expect_same "the installed tree of the project that includes RKL" "bin/greet" "$(tree_of "$work/prefix")"
+  greet=$work/prefix/bin/greet
+  [ "$(status_of --name=Ada -n 2)" = 0 ] || fail "greet --name=Ada -n 2: exit status not 0"
+  ;;
+output)
+  work=$1
+  greet=$work/found/greet
+  [ -x "$greet" ] || { echo "FAILED: $greet was not built"; exit 1; }
+  # Byte for byte, the last line break included: expect_output TITLE EXPECTED(printf form) ARGS...
+  expect_output() {
+    local title=$1 expected=$2; shift 2
+    printf "$expected" >"$work/expected"
+    "$greet" "$@" | cat >"$work/actual"
+    if ! cmp -s "$work/expected" "$work/actual"; then
+      fail "greet $title: the output differs"
+      diff <(od -c "$work/expected") <(od -c "$work/actual") | sed 's/^/    /'
+    fi
+  }
+  expect_output "--name=Ada -n 2" 'Hello, Ada!\nHello, Ada!\n' --name=Ada -n 2
+  expect_output "-p 10ms" 'Hello, world!\n' -p 10ms
+  expect_output "--name \"A B\"" 'Hello, A B!\n' --name "A B"
+  expect_output "-n many" 'Invalid count: "many"\nTry "greet --help" for more information.\n' -n many
+  expect_output "-x" 'x - Unregistered option  (Position: 1)\nUsage: greet [-n COUNT] [--name=NAME] [-p TIME]\nTry "greet --help" for more information.\n' -x
+  expect_output "--help" "$(sed 's/%/%%/g' "$(dirname "$0")/greet-help.txt")\n" --help
+  ;;
+*)
+  echo "check_consumer.sh: unknown mode $mode" >&2; exit 2 ;;
+esac
+
+[ $failures = 0 ] && echo "passed" || exit 1
