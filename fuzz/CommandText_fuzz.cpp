@@ -22,6 +22,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "lib/cmdline/CmdLineParser.h"
 #include "platform/posix/CommandText.h"
+#include "platform/posix/ShellText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Process.h runs it, and this file joins the two and judges how a started handler fares.
 //
 //   - FILE loses one pair of enclosing double quotes; with SEE_MASK_DOENVSUBST, %NAME% in FILE
-//     and the directory is replaced by the environment's value (CommandText.h).
+//     and the directory is replaced by the environment's value (ShellText.h).
 //   - The opener and lp hand the item on and exit. Their failure is reported when they fail
 //     within kHandOffGraceMs; after that the launch counts as done, as the Windows shell counts a
 //     launch that a running program takes over. A wait for such a launch waits for the opener.
@@ -32,9 +32,9 @@
 #include <string>
 
 #include "platform/Utf.h"
-#include "platform/posix/CommandText.h"
 #include "platform/posix/Process.h"
 #include "platform/posix/ShellRules.h"
+#include "platform/posix/ShellText.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/Utf.h"
-#include "platform/posix/CommandText.h"
+#include "platform/posix/ShellText.h"
 
 namespace platform::posix {
 
