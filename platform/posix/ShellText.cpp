@@ -109,11 +109,12 @@ std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_
   return byRuntime;
 }
 
-std::u16string ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup) {
+std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup,
+                                                          std::size_t limit) {
   std::u16string out;
-  out.reserve(text.size());
+  out.reserve(text.size() < limit ? text.size() : limit);
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && out.size() <= limit) {
     const std::size_t open = text.find(u'%', i);
     if (open == std::u16string_view::npos) {
       out.append(text.substr(i));
@@ -129,6 +130,8 @@ std::u16string ExpandEnvironmentReferences(std::u16string_view text, const Envir
     std::optional<std::u16string> value;
     if (!name.empty()) value = lookup(name);
     if (value) {
+      // Checked before it is added: no value takes the result beyond the limit.
+      if (out.size() > limit || value->size() > limit - out.size()) return std::nullopt;
       out += *value;
       i = close + 1;
     } else {
@@ -137,6 +140,7 @@ std::u16string ExpandEnvironmentReferences(std::u16string_view text, const Envir
       i = close;
     }
   }
+  if (out.size() > limit) return std::nullopt;
   return out;
 }
 

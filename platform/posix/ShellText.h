@@ -28,9 +28,12 @@ std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_
 
 // Replaces each %NAME% in the text by the value `lookup` gives for NAME, in one pass from left
 // to right: an inserted value is not scanned again. A name without a value, an empty name (%%)
-// and a lone % stay as written. Names are matched exactly.
+// and a lone % stay as written. Names are matched exactly. The expansion stops as soon as the
+// result grows beyond `limit` code units and gives nothing then, so that a text that names a
+// long value many times costs no more than `limit`.
 using EnvironmentLookup = std::function<std::optional<std::u16string>(std::u16string_view)>;
-std::u16string ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup);
+std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup,
+                                                          std::size_t limit = std::u16string::npos);
 
 // The lookup through the process environment (getenv of the UTF-8 name).
 std::optional<std::u16string> ProcessEnvironmentValue(std::u16string_view name);

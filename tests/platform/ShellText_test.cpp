@@ -93,4 +93,37 @@ TEST(ExpandEnvironmentReferencesTest, ReplacesKnownNamesInOnePass) {
   }
 }
 
+TEST(ExpandEnvironmentReferencesTest, StopsOnceTheResultPassesTheLimit) {
+  const std::u16string big(1000, u'v');
+  int lookups = 0;
+  const platform::posix::EnvironmentLookup lookup = [&](std::u16string_view name) -> std::optional<std::u16string> {
+    ++lookups;
+    if (name == u"BIG") return big;
+    if (name == u"A") return std::u16string(u"1");
+    return std::nullopt;
+  };
+  struct Case {
+    std::u16string Text;
+    std::size_t Limit;
+    std::optional<std::u16string> Expected;
+  };
+  const Case cases[] = {
+      {u"%A%%A%", 2, u"11"},  // exactly at the limit
+      {u"%A%%A%%A%", 2, std::nullopt},
+      {u"abc", 2, std::nullopt},  // the text alone is too long
+      {u"%BIG%", 1000, big},
+      {u"x%BIG%", 1000, std::nullopt},
+      {u"%C%", 3, u"%C%"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(c.Text, lookup, c.Limit), c.Expected) << ToUtf8(c.Text);
+  }
+  // 2,000 references to a long value: the first one that does not fit ends the expansion.
+  std::u16string many;
+  for (int i = 0; i < 2000; ++i) many += u"%BIG%";
+  lookups = 0;
+  EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(many, lookup, 4096), std::nullopt);
+  EXPECT_LE(lookups, 5);
+}
+
 }  // namespace
