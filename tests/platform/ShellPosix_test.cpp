@@ -556,12 +556,14 @@ TEST_F(ShellVerbTest, AnAddressIsNeverALocalPath) {
   FakeHandler("docs", 0, "", planted, ": > \"$TOLVANE_FAKE_CALLS.planted\"", "planted");
   setenv("TOLVANE_TEST_TOKEN", "secret", 1);
   const std::string address = "https://example.org/docs";
+  // An address that a reference turns into is one as well.
+  setenv("TOLVANE_TEST_ADDRESS", address.c_str(), 1);
   const std::string withToken = "https://x.example/?q=%TOLVANE_TEST_TOKEN%&r=%41";
   const fs::path saved = fs::current_path();
   fs::current_path(Work_);
   std::vector<std::vector<Call>> got;
   for (const std::string& directory : {std::string(), Work_.string()}) {
-    for (const std::string& file : {address, withToken}) {
+    for (const std::string& file : {address, withToken, std::string("%TOLVANE_TEST_ADDRESS%")}) {
       fs::remove(Calls_);
       ShellExecuteInfo info = Request("open", file);
       info.Directory = FromUtf8(directory);
@@ -578,15 +580,16 @@ TEST_F(ShellVerbTest, AnAddressIsNeverALocalPath) {
   }
   fs::current_path(saved);
   unsetenv("TOLVANE_TEST_TOKEN");
-  ASSERT_EQ(got.size(), 6u);
-  for (std::size_t i = 0; i < 4; ++i) {
+  unsetenv("TOLVANE_TEST_ADDRESS");
+  ASSERT_EQ(got.size(), 8u);
+  for (std::size_t i = 0; i < 6; ++i) {
     ASSERT_EQ(got[i].size(), 1u) << i;
-    EXPECT_EQ(got[i][0], (Call{"xdg-open", {i % 2 == 0 ? address : withToken}})) << i;
+    EXPECT_EQ(got[i][0], (Call{"xdg-open", {i % 3 == 1 ? withToken : address}})) << i;
   }
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_GT(opened[i], 32);
-    ASSERT_EQ(got[4 + i].size(), 1u) << i;
-    EXPECT_EQ(got[4 + i][0], (Call{"xdg-open", {i == 0 ? address : "https:/example.org/docs"}})) << i;
+    ASSERT_EQ(got[6 + i].size(), 1u) << i;
+    EXPECT_EQ(got[6 + i][0], (Call{"xdg-open", {i == 0 ? address : "https:/example.org/docs"}})) << i;
   }
   EXPECT_FALSE(fs::exists(Calls_.string() + ".planted"));
 }
