@@ -8,7 +8,8 @@
 // - expansion with no known name, or with every name standing for itself ("%NAME%"), changes
 //   nothing; with values that themselves hold references, the names looked up are all non-empty,
 //   free of "%" and written as %NAME% in the text itself (an inserted value is never scanned
-//   again), and the result grows by exactly what the values add;
+//   again), and the result grows by exactly what the values add; with a limit it is the same
+//   result while that fits within the limit, and nothing otherwise;
 // - a parameter text without quotes and backslashes splits at blanks and tabs; an argument
 //   list quoted the standard way splits back into the same list;
 // - through the parser's argv path every non-empty element is one argument exactly as given,
@@ -22,6 +23,7 @@
 #include "fuzz/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include "platform/posix/CommandText.h"
+#include "platform/posix/ShellText.h"
 
 using namespace rkl;
 
@@ -45,10 +47,10 @@ constexpr std::u16string_view kInsertedName = u"\uFFFEinserted";
 
 void CheckExpansion(std::u16string_view text) {
   const std::u16string none =
-      ExpandEnvironmentReferences(text, [](std::u16string_view) { return std::optional<std::u16string>(); });
+      *ExpandEnvironmentReferences(text, [](std::u16string_view) { return std::optional<std::u16string>(); });
   FUZZ_CHECK(none == text, "expansion without values changed " + Show(text) + " into " + Show(none));
 
-  const std::u16string same = ExpandEnvironmentReferences(text, [](std::u16string_view name) {
+  const std::u16string same = *ExpandEnvironmentReferences(text, [](std::u16string_view name) {
     return std::optional<std::u16string>(u"%" + std::u16string(name) + u"%");
   });
   FUZZ_CHECK(same == text, "expansion with NAME=%NAME% changed " + Show(text) + " into " + Show(same));
@@ -56,13 +58,14 @@ void CheckExpansion(std::u16string_view text) {
   // Names of odd length have a value that holds a reference of its own.
   std::ptrdiff_t growth = 0;
   std::vector<std::u16string> looked;
-  const std::u16string expanded = ExpandEnvironmentReferences(text, [&](std::u16string_view name) {
+  auto values = [&](std::u16string_view name) {
     looked.emplace_back(name);
     if (name.size() % 2 == 0) return std::optional<std::u16string>();
     std::u16string value = u"<" + std::u16string(name) + u">%" + std::u16string(kInsertedName) + u"%";
     growth += static_cast<std::ptrdiff_t>(value.size()) - static_cast<std::ptrdiff_t>(name.size() + 2);
     return std::optional<std::u16string>(value);
-  });
+  };
+  const std::u16string expanded = *ExpandEnvironmentReferences(text, values);
   // Searching the text for every name would make long inputs quadratic; the first names show
   // the fault as well as all of them.
   constexpr std::size_t kNamesChecked = 64;
@@ -75,6 +78,16 @@ void CheckExpansion(std::u16string_view text) {
   FUZZ_CHECK(static_cast<std::ptrdiff_t>(expanded.size()) ==
                  static_cast<std::ptrdiff_t>(text.size()) + growth,
              "expansion of " + Show(text) + " gave " + Show(expanded));
+
+  // With a limit: the same result while it fits, nothing once it does not.
+  for (const std::size_t limit : {std::size_t{0}, text.size() / 2, text.size(), expanded.size(), expanded.size() + 1}) {
+    looked.clear();
+    const std::optional<std::u16string> bounded = ExpandEnvironmentReferences(text, values, limit);
+    const bool fits = expanded.size() <= limit;
+    FUZZ_CHECK(bounded.has_value() == fits && (!bounded || *bounded == expanded),
+               "expansion of " + Show(text) + " with the limit " + std::to_string(limit) + " gave " +
+                   (bounded ? Show(*bounded) : std::string("nothing")));
+  }
 }
 
 // The standard quoting for the Windows argument rules: no quotes when none are needed;

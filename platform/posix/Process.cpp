@@ -199,7 +199,7 @@ int ChildProcess::Spawn(const SpawnRequest& request, std::unique_ptr<ChildProces
   sigset_t mask;
   sigemptyset(&mask);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  bool inputFromNull = false;
+  bool letGo = false;
   switch (request.Where) {
     case Placement::Detached:
 #if defined(POSIX_SPAWN_SETSID)
@@ -208,12 +208,12 @@ int ChildProcess::Spawn(const SpawnRequest& request, std::unique_ptr<ChildProces
       flags |= POSIX_SPAWN_SETPGROUP;
       s.Add(posix_spawnattr_setpgroup(&s.Attributes, 0));
 #endif
-      inputFromNull = ::isatty(0) == 1;
+      letGo = true;
       break;
     case Placement::Attached:
       break;
-    case Placement::AttachedWithoutInput:
-      inputFromNull = ::isatty(0) == 1;
+    case Placement::AttachedWithoutStreams:
+      letGo = true;
       break;
     case Placement::Foreground:
       flags |= POSIX_SPAWN_SETPGROUP;
@@ -227,10 +227,16 @@ int ChildProcess::Spawn(const SpawnRequest& request, std::unique_ptr<ChildProces
   s.Add(posix_spawnattr_setflags(&s.Attributes, flags));
   s.Add(posix_spawnattr_setsigdefault(&s.Attributes, &defaults));
   s.Add(posix_spawnattr_setsigmask(&s.Attributes, &mask));
-  if (inputFromNull) {
-    // Closed first, so that the open gets descriptor 0 itself and needs no other one.
+  if (letGo) {
+    // Each closed first, so that the open gets that descriptor itself and needs no other one
+    // (the lower ones are open by then). A closed stream becomes /dev/null as well.
     s.Add(posix_spawn_file_actions_addclose(&s.Actions, 0));
     s.Add(posix_spawn_file_actions_addopen(&s.Actions, 0, "/dev/null", O_RDONLY, 0));
+    for (const int fd : {1, 2}) {
+      if (::isatty(fd) == 1) continue;
+      s.Add(posix_spawn_file_actions_addclose(&s.Actions, fd));
+      s.Add(posix_spawn_file_actions_addopen(&s.Actions, fd, "/dev/null", O_WRONLY, 0));
+    }
   }
   if (!request.Directory.empty()) s.Add(posix_spawn_file_actions_addchdir_np(&s.Actions, request.Directory.c_str()));
   CloseInheritedDescriptors(s);
@@ -360,12 +366,16 @@ ChildProcess::State ChildProcess::WaitInForeground(int terminal) {
         continue;
       }
       // Stopped from the terminal: the shell must get the terminal back, and it takes it back
-      // only from a stopped job, so this process stops too. Continued (fg), it hands the
-      // terminal on again. SIGTSTP, not SIGSTOP: in a group that no shell controls any more
+      // only from a stopped job. The job is this process's group: a script that started this
+      // process waits for it and would never stop by itself, so the whole group stops, this
+      // process with it. SIGTSTP, not SIGSTOP: in a group that no shell controls any more
       // (orphaned) the system discards it, and nothing waits for a continue that never comes.
       (void)::tcsetpgrp(terminal, own);
-      (void)::kill(::getpid(), SIGTSTP);
-      (void)::tcsetpgrp(terminal, Pid_);
+      (void)::kill(0, SIGTSTP);
+      // Continued. In the foreground (fg) the terminal goes to the child again; continued in
+      // the background (bg), the child is continued there and stops again once it reads the
+      // terminal, as it would without this process.
+      if (::tcgetpgrp(terminal) == own) (void)::tcsetpgrp(terminal, Pid_);
       (void)::kill(-Pid_, SIGCONT);
       continue;
     }

@@ -24,13 +24,15 @@ namespace rkl::platform::posix {
 
 // Where a started program stands towards this process's session and terminal.
 enum class Placement {
-  // A session of its own, so that closing the terminal does not end it. Standard input that is
-  // a terminal is replaced by /dev/null: the terminal's input belongs to its shell.
+  // A session of its own, so that closing the terminal does not end it. Its standard streams
+  // are let go: standard input is /dev/null (the terminal's input belongs to its shell, and a
+  // pipe to whoever writes it), standard output and error are /dev/null unless they are a
+  // terminal, so that neither the program nor what it starts holds a caller's pipe or file.
   Detached,
-  // This process's session and process group: Ctrl-C reaches both. Standard input is kept.
+  // This process's session and process group: Ctrl-C reaches both. The streams are kept.
   Attached,
-  // Like Attached, but standard input that is a terminal is replaced by /dev/null.
-  AttachedWithoutInput,
+  // Like Attached, with the standard streams let go as for Detached.
+  AttachedWithoutStreams,
   // A process group of its own, made the foreground group of the terminal given in the
   // request before the program starts (WaitInForeground gives it back).
   Foreground,
@@ -65,8 +67,9 @@ class ChildProcess {
   State WaitUnreaped(std::uint32_t milliseconds);
   // Waits without limit for a child placed in the foreground of `terminal`, then gives the
   // foreground back to this process's group. When the child is stopped from the terminal
-  // (Ctrl-Z), this process gives the terminal back and stops as well, so that its shell takes
-  // over; continued, it hands the terminal to the child again and continues it.
+  // (Ctrl-Z), this process gives the terminal back and stops its whole process group (the job
+  // it belongs to, a script that started it included), so that the shell takes over; continued
+  // in the foreground (fg), it hands the terminal to the child again and continues it.
   State WaitInForeground(int terminal);
 
   // Once ended: whether its status is known (it is not when someone else reaped the child),

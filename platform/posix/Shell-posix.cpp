@@ -1,8 +1,12 @@
 // POSIX implementation of the shell of Platform.h: the rules of ShellRules.h decide what to run,
 // Process.h runs it, and this file joins the two and judges how a started handler fares.
 //
-//   - FILE loses one pair of enclosing double quotes; with SEE_MASK_DOENVSUBST, %NAME% in FILE
-//     and the directory is replaced by the environment's value (CommandText.h).
+//   - FILE and the directory are used as given: the system's argument list holds them unquoted
+//     already, so a quote in them is part of the name. An address ("scheme://...") goes to the
+//     opener as it is written. With SEE_MASK_DOENVSUBST, a FILE or directory that exists under
+//     its own name is that item; otherwise %NAME% in it is replaced by the environment's value
+//     (ShellText.h). A replaced text longer than the system's path limit fails with
+//     ENAMETOOLONG, and the expansion stops there.
 //   - The opener and lp hand the item on and exit. Their failure is reported when they fail
 //     within kHandOffGraceMs; after that the launch counts as done, as the Windows shell counts a
 //     launch that a running program takes over. A wait for such a launch waits for the opener.
@@ -15,26 +19,31 @@
 //     foreground, the editor gets it for that time. The handle then stands for an ended process.
 //
 // Where started programs run (Process.h's placements): one the caller waits for stays in this
-// process's session and group, so that Ctrl-C reaches it; one not waited for gets a session of
-// its own, so that closing the terminal does not end it, and /dev/null instead of a terminal as
-// standard input, so that it never competes with the shell for the user's keys. pkexec stays in
-// the session (its authorisation may be asked on the terminal), without the terminal as
-// standard input unless waited for.
+// process's session and group, so that Ctrl-C reaches it, and keeps the standard streams; one
+// not waited for gets a session of its own, so that closing the terminal does not end it, and
+// its standard streams are let go: /dev/null as standard input, so that it never competes with
+// the shell for the user's keys, and as standard output and error unless they are a terminal,
+// so that `out=$(tolvane ...)` returns when this process ends, not when the program (or what
+// the opener starts) does. pkexec stays in the session (its authorisation may be asked on the
+// terminal), with its streams let go unless waited for. The opener and lp are judged by their
+// exit status alone, so what they write is not needed.
 #include <rkl/platform/Platform.h>
 #include <rkl/platform/Shell.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Utf.h"
-#include "platform/posix/CommandText.h"
 #include "platform/posix/Process.h"
 #include "platform/posix/ShellRules.h"
+#include "platform/posix/ShellText.h"
 
 namespace rkl::platform {
 
@@ -57,9 +66,43 @@ constexpr std::uint32_t kHandOffGraceMs = 1000;
 // How often the command name of a pkexec that asks for authorisation is looked at.
 constexpr std::uint32_t kElevationLookMs = 20;
 
-std::u16string StripEnclosingQuotes(std::u16string text) {
-  if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') return text.substr(1, text.size() - 2);
-  return text;
+// The longest path the system takes in one call: a replaced text beyond it names nothing.
+constexpr std::size_t kPathLimit = PATH_MAX;
+
+// The text with its %NAME% references replaced by the environment's values; nothing when the
+// result would be longer than kPathLimit bytes.
+std::optional<std::string> Substituted(std::u16string_view text) {
+  // A code unit is at least one byte of UTF-8: the unit count bounds the work.
+  const std::optional<std::u16string> expanded =
+      posix::ExpandEnvironmentReferences(text, posix::ProcessEnvironmentValue, kPathLimit);
+  if (!expanded || Utf8Length(*expanded) > kPathLimit) return std::nullopt;
+  return ToUtf8(*expanded);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+// The item FILE names for a program that runs in `folder`.
+std::optional<posix::Item> ResolveItem(std::u16string_view file, const std::string& folder, bool substitute,
+                                       bool searchPath, Failure& failure) {
+  const posix::ShellLookups& lookups = posix::ProcessLookups();
+  const std::string given = ToUtf8(file);
+  // An address keeps its "%": in a URL it is the address's own encoding.
+  if (!substitute || posix::IsAddress(given) || file.find(u'%') == std::u16string_view::npos) {
+    return posix::FindItem(given, folder, searchPath, lookups, failure);
+  }
+  // What exists under its own name is that item ("%SHELL%" may be a file's name).
+  std::optional<posix::Item> literal = posix::FindItem(given, folder, searchPath, lookups, failure);
+  if (literal && literal->Kind != posix::ItemKind::Address) return literal;
+  const std::optional<std::string> expanded = Substituted(file);
+  if (!expanded) {
+    failure = {0, ENAMETOOLONG};
+    return std::nullopt;
+  }
+  if (*expanded == given) return literal;
+  return posix::FindItem(*expanded, folder, searchPath, lookups, failure);
 }
 
 #if defined(__linux__)
@@ -165,17 +208,18 @@ class PosixShell final : public Shell {
  public:
   bool Execute(ShellExecuteInfo& info) override {
     info.Process = nullptr;
-    std::u16string file = StripEnclosingQuotes(info.File);
-    std::u16string directory = info.Directory;
-    if (info.Mask & kSeeMaskDoEnvSubst) {
-      file = posix::ExpandEnvironmentReferences(file, posix::ProcessEnvironmentValue);
-      directory = posix::ExpandEnvironmentReferences(directory, posix::ProcessEnvironmentValue);
+    const bool substitute = (info.Mask & kSeeMaskDoEnvSubst) != 0;
+    std::string folder = ToUtf8(info.Directory);
+    if (substitute && info.Directory.find(u'%') != std::u16string::npos && !Exists(folder)) {
+      const std::optional<std::string> expanded = Substituted(info.Directory);
+      if (!expanded) return Fail(info, {0, ENAMETOOLONG});
+      folder = *expanded;
     }
-    const std::string folder = ToUtf8(directory);
     if (std::optional<Failure> failure = posix::CheckDirectory(folder)) return Fail(info, *failure);
     const posix::ShellLookups& lookups = posix::ProcessLookups();
     Failure failure;
-    const std::optional<posix::Item> item = posix::FindItem(ToUtf8(file), folder, lookups, failure);
+    const std::optional<posix::Item> item =
+        ResolveItem(info.File, folder, substitute, posix::SearchesPath(info.Verb), failure);
     if (!item) return Fail(info, failure);
     const std::optional<Command> command = posix::CommandFor(info.Verb, *item, info.Parameters, lookups, failure);
     if (!command) return Fail(info, failure);
@@ -220,13 +264,19 @@ class PosixShell final : public Shell {
 
   std::u16string ErrorText(std::uint32_t code) override { return SystemErrorText(code); }
 
+  // An address, whatever it looks like, goes to the opener: it is never looked for on disk.
   std::intptr_t Open(std::u16string_view address) override {
     ShellExecuteInfo info;
     info.Mask = kSeeMaskNoAsync;
     info.Verb = u"open";
     info.File = std::u16string(address);
     info.Show = kSwShow;
-    Execute(info);
+    const std::optional<Command> opener = posix::OpenerCommand(ToUtf8(address), false, posix::ProcessLookups());
+    if (!opener) {
+      Fail(info, posix::NoHandler());
+    } else {
+      Start(info, *opener, std::string());
+    }
     return info.InstApp;
   }
 
@@ -244,7 +294,7 @@ class PosixShell final : public Shell {
       case Watch::Editor:
         return terminal >= 0 ? posix::Placement::Foreground : posix::Placement::Attached;
       case Watch::Elevation:
-        return willWait ? posix::Placement::Attached : posix::Placement::AttachedWithoutInput;
+        return willWait ? posix::Placement::Attached : posix::Placement::AttachedWithoutStreams;
       case Watch::Started:
       case Watch::HandOff:
       case Watch::Printing:

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/Utf.h"
-#include "platform/posix/CommandText.h"
+#include "platform/posix/ShellText.h"
 
 namespace rkl::platform::posix {
 
@@ -216,19 +216,28 @@ std::optional<Failure> CheckDirectory(const std::string& directory) {
   return std::nullopt;
 }
 
-std::optional<Item> FindItem(const std::string& name, const std::string& directory, const ShellLookups& lookups,
-                             Failure& failure) {
+bool IsAddress(std::string_view name) {
+  // scheme "://": the scheme a letter, then letters, digits, "+", "-" or ".".
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos || colon == 0 || name.substr(colon, 3) != "://") return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(name[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = name[i];
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+std::optional<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
+                             const ShellLookups& lookups, Failure& failure) {
   failure = {kSeErrFileNotFound, ENOENT};
   if (name.empty()) return std::nullopt;
   Item item;
-  const bool bare = name.find('/') == std::string::npos;
-  if (bare) {
-    if (std::optional<std::string> onPath = lookups.FindProgram(name)) {
-      item.Kind = ItemKind::Executable;
-      item.Path = item.ForChild = *onPath;
-      item.Argv0 = name;
-      return item;
-    }
+  if (IsAddress(name)) {
+    item.Kind = ItemKind::Address;
+    item.Path = item.ForChild = name;
+    return item;
   }
   if (name[0] == '/') {
     int error = 0;
@@ -242,33 +251,62 @@ std::optional<Item> FindItem(const std::string& name, const std::string& directo
   }
   // A relative name: the given directory first (the started program's working directory),
   // then this process's own.
+  struct Candidate {
+    std::string Path;
+    Probe Seen = Probe::Missing;
+    Item Found;
+    int Error = 0;
+  };
+  Candidate candidates[2];
+  candidates[0].Path = directory.empty() ? std::string() : JoinPath(directory, name);
+  candidates[1].Path = name;
   bool denied = false;
   int deniedError = 0;
-  const std::string candidates[2] = {directory.empty() ? std::string() : JoinPath(directory, name), name};
-  for (int i = 0; i < 2; ++i) {
-    if (candidates[i].empty()) continue;
-    int error = 0;
-    const Probe p = Inspect(candidates[i], item, error);
-    if (p == Probe::Found) {
-      item.Path = candidates[i];
-      if (i == 0 || directory.empty()) {
-        // The same base as the child's working directory: the name as it is.
-        item.ForChild = GuardedName(name);
-      } else {
-        std::optional<std::string> absolute = lookups.Absolute(name);
-        if (!absolute) {
-          failure = {0, ENAMETOOLONG};  // this process's working directory cannot be named
-          return std::nullopt;
-        }
-        item.ForChild = *absolute;
-      }
-      item.Argv0 = item.ForChild;
-      return item;
-    }
-    if (p == Probe::Denied && !denied) {
+  for (Candidate& c : candidates) {
+    if (c.Path.empty()) continue;
+    c.Seen = Inspect(c.Path, c.Found, c.Error);
+    if (c.Seen == Probe::Denied && !denied) {
       denied = true;
-      deniedError = error;
+      deniedError = c.Error;
     }
+  }
+  // The candidate at `index` as the item, named for the child.
+  auto take = [&](int index) -> std::optional<Item> {
+    Item found = candidates[index].Found;
+    found.Path = candidates[index].Path;
+    if (index == 0 || directory.empty()) {
+      // The same base as the child's working directory: the name as it is.
+      found.ForChild = GuardedName(name);
+    } else {
+      std::optional<std::string> absolute = lookups.Absolute(name);
+      if (!absolute) {
+        failure = {0, ENAMETOOLONG};  // this process's working directory cannot be named
+        return std::nullopt;
+      }
+      found.ForChild = *absolute;
+    }
+    found.Argv0 = found.ForChild;
+    return found;
+  };
+  const bool bare = name.find('/') == std::string::npos;
+  if (bare) {
+    // What the user sees in the folder comes first, unless it is a program: a program of that
+    // name on PATH is the one meant (as a shell reads the name), and only then a program that
+    // lies in the folder.
+    for (int i = 0; i < 2; ++i) {
+      if (candidates[i].Seen == Probe::Found && candidates[i].Found.Kind != ItemKind::Executable) return take(i);
+    }
+    if (searchPath) {
+      if (std::optional<std::string> onPath = lookups.FindProgram(name)) {
+        item.Kind = ItemKind::Executable;
+        item.Path = item.ForChild = *onPath;
+        item.Argv0 = name;
+        return item;
+      }
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (candidates[i].Seen == Probe::Found) return take(i);
   }
   if (LooksLikeAddress(name)) {
     item.Kind = ItemKind::Address;
@@ -277,6 +315,10 @@ std::optional<Item> FindItem(const std::string& name, const std::string& directo
   }
   if (denied) failure = FailureFromErrno(deniedError);
   return std::nullopt;
+}
+
+bool SearchesPath(std::u16string_view verb) {
+  return verb.empty() || EqualsAsciiNoCase(verb, "open") || EqualsAsciiNoCase(verb, "runas");
 }
 
 std::optional<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups) {

@@ -5,11 +5,13 @@
 // directory) comes through ShellLookups, so that tests can give them a world of their own.
 //
 // How an item is found (FindItem):
-//   - a name with a "/" is a path; a bare name is an executable on PATH, else a file in the
-//     working directory;
+//   - "scheme://..." is an address, as it is written: it is never looked for on disk;
 //   - a relative name is looked for in the given directory first (the started program's working
-//     directory), then in this process's own; an item that is not there but reads
-//     "scheme:..." is an address.
+//     directory), then in this process's own;
+//   - a bare name (no "/") is, in this order: a file or folder there that is not an executable
+//     program (the document the user sees); for open and runas only, a program of that name on
+//     PATH; an executable program there;
+//   - an item that is nowhere but reads "scheme:..." is an address.
 // Verbs (CommandFor; ASCII case ignored, empty means "open"):
 //   open     an executable regular file is started directly, its parameters split by the
 //            Windows rules; anything else goes to the desktop opener (xdg-open; `open` on macOS);
@@ -87,9 +89,17 @@ std::string GuardedName(std::string_view name);
 // The started program's working directory: missing gives 3, no permission 5.
 std::optional<Failure> CheckDirectory(const std::string& directory);
 
-// Finds the item `name` (FILE without its quotes) for a program that will run in `directory`.
-std::optional<Item> FindItem(const std::string& name, const std::string& directory, const ShellLookups& lookups,
-                             Failure& failure);
+// Whether `name` is an address: an RFC 3986 scheme (a letter, then letters, digits, "+", "-"
+// or ".") followed by "://".
+bool IsAddress(std::string_view name);
+
+// Whether a bare name is looked for on PATH for the verb: for open (or no verb) and runas.
+bool SearchesPath(std::u16string_view verb);
+
+// Finds the item `name` (FILE as given) for a program that will run in `directory`; a bare
+// name is looked for on PATH only with `searchPath`.
+std::optional<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
+                             const ShellLookups& lookups, Failure& failure);
 
 // How a started handler's outcome is judged.
 enum class Watch {

@@ -28,6 +28,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import uuid
 
@@ -47,13 +48,16 @@ PR_SET_CHILD_SUBREAPER = 36
 class Case:
     def __init__(self, name, args, exit, out=None, systems=("posix", "windows"), stdout="file",
                  probe=None, sleep_ms=0, env=None, setup=None, opener=None, handlers=None,
-                 start=None, min_seconds=0, check=None, no_wrapper=None, xfail=None):
+                 start=None, min_seconds=0, max_seconds=0, max_rss_mb=0, check=None, after=None,
+                 no_wrapper=None, xfail=None):
         self.name = name
         self.args = args          # "{probe}", "{missing}", "{dir}" are filled in; bytes as they are
         self.exit = exit          # expected exit status, or a tuple of the accepted ones
         self.out = out            # expected lines (list or callable(ctx)); None: not looked at
         self.systems = systems
-        # "file" (captured), "closed", "full" (/dev/full), "pipe-gone" (reader left before the
+        # "file" (captured), "pipe" (standard output and error each a pipe, read to their end,
+        # as `out=$(tolvane ... 2>&1)` does), "closed", "full" (/dev/full), "pipe-gone" (reader
+        # left before the
         # start), "pipe-cut" (reader reads one line of a full pipe and leaves), "head" (the
         # pipeline `tolvane ... | head -n 1`), "pipe-nonblocking" (a small pipe left
         # non-blocking, read late), "no-console"
@@ -75,7 +79,12 @@ class Case:
         # "nofile-3" (`ulimit -n 3`: no descriptor beyond the standard three can be had)
         self.start = start
         self.min_seconds = min_seconds  # a wait that is the feature: the least it must take
+        # A run that must not wait (for a program that holds its output, say): a generous bound
+        # on the time until the output's end was read.
+        self.max_seconds = max_seconds
+        self.max_rss_mb = max_rss_mb  # the most memory the run may take (not under --wrapper)
         self.check = check        # callable(ctx, status, lines) -> failures, instead of exit/out
+        self.after = after        # callable(case_dir) -> failures: what the run left behind
         self.no_wrapper = no_wrapper  # why the case cannot run under --wrapper
         self.xfail = xfail        # the diagnosis of a known fault the case shows
 
@@ -101,6 +110,37 @@ def copy_probe_as(name):
         target = os.path.join(case_dir, name + ctx.exe_suffix)
         shutil.copy2(ctx.probe_host, target)
     return setup
+
+
+def plant_probe(*names):
+    """The probe under each of the names, folders made as needed: a program that must never run
+    (check_probe with probe=None tells if it did)."""
+    def setup(ctx, case_dir):
+        for name in names:
+            target = os.path.join(case_dir, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy2(ctx.probe_host, target)
+    return setup
+
+
+# A handler that records its arguments, one a line, where the fake opener records its own.
+RECORD_ARGS = 'for a in "$@"; do printf \'%s\\n\' "$a"; done > "$TOLVANE_FAULTS_OPENER_LOG"'
+
+
+def environment_unchanged(case_dir):
+    """The started program saw exactly the environment tolvane was given (less the variable
+    that the case itself adds for the program to find its way)."""
+    try:
+        with open(os.path.join(case_dir, "environ"), "rb") as f:
+            got = set(f.read().split(b"\0")) - {b""}
+        with open(os.path.join(case_dir, "environ.given"), "rb") as f:
+            given = set(f.read().split(b"\0")) - {b""}
+    except FileNotFoundError as e:
+        return ["no environment recorded: %s" % e]
+    if got == given:
+        return []
+    return ["environment changed: lost %r, gained %r" % (sorted(given - got)[:5],
+                                                         sorted(got - given)[:5])]
 
 
 def make_file(name):
@@ -193,34 +233,84 @@ CASES = [
          sleep_ms=QUICK_MS),
     Case("-t=-2^63 is the lowest that fits", ["{probe}", "-w", "-t=-9223372036854775808"], 0,
          lines(), probe="ended", sleep_ms=QUICK_MS),
-    Case("huge %NAME% value as FILE", ["%TOLVANE_FAULTS_HUGE%"], 2,
-         lines("ShellExecute error no. 2: File not found"), systems=("posix",),
+    # A replaced text longer than any path names nothing: the expansion stops there.
+    Case("huge %NAME% value as FILE", ["%TOLVANE_FAULTS_HUGE%"], 36,
+         lines("OS Error No. 36: File name too long"), systems=("posix",),
          env={"TOLVANE_FAULTS_HUGE": HUGE_POSIX}),
+    Case("2,000 references to a 100 kB value", ["%TOLVANE_FAULTS_HUGE%" * 2000], 36,
+         lines("OS Error No. 36: File name too long"), systems=("posix",),
+         env={"TOLVANE_FAULTS_HUGE": HUGE_POSIX}, max_rss_mb=200),
+    # What exists under its own name is that item, "%" and all.
+    Case("a file named %SHELL% is that file", ["%SHELL%"], 0, lines(), systems=("posix",),
+         setup=make_file("%SHELL%"), opener={"expect": ["%SHELL%"]}, env={"SHELL": "/bin/sh"}),
     Case("huge %NAME% value as FILE (Windows)", ["%TOLVANE_FAULTS_HUGE%"], None,
          systems=("windows",), env={"TOLVANE_FAULTS_HUGE": HUGE_WINDOWS}, check=shell_failure),
-    Case("huge %NAME% value as the directory", ["{probe}", "-d", "%TOLVANE_FAULTS_HUGE%"], 3,
-         lines("ShellExecute error no. 3: Path not found"), systems=("posix",),
+    Case("huge %NAME% value as the directory", ["{probe}", "-d", "%TOLVANE_FAULTS_HUGE%"], 36,
+         lines("OS Error No. 36: File name too long"), systems=("posix",),
          env={"TOLVANE_FAULTS_HUGE": HUGE_POSIX}),
     Case("long %NAME% value that leads to the probe", ["%TOLVANE_FAULTS_LONG%{probe}", "-w"], 0,
          lines(), systems=("posix",), probe="ended",
          env={"TOLVANE_FAULTS_LONG": "/" * 3000}),
     # An item whose name begins with "-": as an argument it is an option, after "--" it is
-    # skipped; quoted (POSIX) or with its folder (Windows) it is FILE, and a started program
-    # or handler is given it as a path that cannot read as an option.
+    # skipped; with its folder it is FILE, and a started program or handler is given it as a
+    # path that cannot read as an option.
     Case("name beginning with - is an option", ["-probe"], 2,
          short_usage("probe - Unregistered option  (Position: 1)")),
     Case("name beginning with - after --", ["-w", "--", "-probe"], 1,
          lines("File name/URL not specified!")),
-    Case("program named -probe, quoted", ["\"-probe\"", "-w"], 0, lines(), probe="ended",
+    Case("program named -probe, as ./-probe", ["./-probe", "-w"], 0, lines(), probe="ended",
          systems=("posix",), setup=copy_probe_as("-probe")),
     Case("program named -probe, with its folder", [".\\-probe.exe", "-w"], 0, lines(),
          probe="ended", systems=("windows",), setup=copy_probe_as("-probe")),
-    Case("document named -notes.txt goes to the opener", ["\"-notes.txt\""], 0, lines(),
+    Case("document named -notes.txt goes to the opener", ["./-notes.txt"], 0, lines(),
          systems=("posix",), setup=make_file("-notes.txt"), opener={"expect": ["./-notes.txt"]}),
     Case("directory as FILE goes to the opener", ["{dir}"], 0, lines(), systems=("posix",),
          opener={"expect": ["{dir}"]}),
-    Case("directory named -folder goes to the opener", ["\"-folder\""], 0, lines(),
+    Case("directory named -folder goes to the opener", ["./-folder"], 0, lines(),
          systems=("posix",), setup=make_dir("-folder"), opener={"expect": ["./-folder"]}),
+    # The system's argument list holds FILE unquoted already: a quote in it is part of the name.
+    Case("FILE \"quoted\" is the program whose name holds the quotes", ["\"quoted\"", "-w"], 0,
+         lines(), probe="ended", systems=("posix",), setup=copy_probe_as("\"quoted\"")),
+    Case("FILE \"plain\" is not the program plain", ["\"plain\""], 2,
+         lines("ShellExecute error no. 2: File not found"), systems=("posix",),
+         setup=plant_probe("plain")),
+    # --- What runs is what was named (POSIX).
+    # An address is never looked for on disk: a folder "https:" (a cloned repository, an
+    # unpacked archive) must not turn it into a program.
+    Case("an address beside a planted https: folder goes to the opener",
+         ["https://example.org/docs"], 0, lines(), systems=("posix",),
+         setup=plant_probe("https:/example.org/docs"),
+         opener={"expect": ["https://example.org/docs"]}),
+    Case("an address keeps its %NAME% text", ["https://x.example/?q=%TOLVANE_FAULTS_SECRET%"], 0,
+         lines(), systems=("posix",), env={"TOLVANE_FAULTS_SECRET": "secret"},
+         opener={"expect": ["https://x.example/?q=%TOLVANE_FAULTS_SECRET%"]}),
+    Case("--home beside a planted https: folder goes to the opener", ["--home"], 0, lines(),
+         systems=("posix",), setup=plant_probe("https:/tolvane.github.io"),
+         opener={"expect": ["https://tolvane.github.io"]}),
+    Case("--source beside a planted https: folder goes to the opener", ["--source"], 0, lines(),
+         systems=("posix",), setup=plant_probe("https:/github.com/tolvane/tolvane"),
+         opener={"expect": ["https://github.com/tolvane/tolvane"]}),
+    Case("a 100 kB address goes to the opener as written",
+         ["http://example.invalid/" + HUGE_POSIX], 0, lines(), systems=("posix",),
+         opener={"expect": ["http://example.invalid/" + HUGE_POSIX]}),
+    # A bare name is the document the user sees in the working folder, not a program on PATH;
+    # only open (and runas) look on PATH, and then before a program of the folder.
+    Case("open: a document named sleep", ["sleep"], 0, lines(), systems=("posix",),
+         setup=make_file("sleep"), opener={"expect": ["sleep"]}),
+    Case("-d: a document named sleep in that folder", ["sleep", "-d", "{dir}"], 0, lines(),
+         systems=("posix",), setup=make_file("a folder/sleep"),
+         opener={"expect": ["sleep"]}),
+    Case("-o edit: a document named sleep", ["sleep", "-o", "edit"], 0, lines(),
+         systems=("posix",), setup=make_file("sleep"), env={"EDITOR": "fake-editor"},
+         handlers={"fake-editor": RECORD_ARGS}, opener={"expect": ["sleep"]}),
+    Case("-o print: a document named sleep", ["sleep", "-o", "print"], 0, lines(),
+         systems=("posix",), setup=make_file("sleep"), handlers={"lp": RECORD_ARGS},
+         opener={"expect": ["sleep"]}),
+    Case("-o edit never searches PATH", ["sleep", "-o", "edit"], 2,
+         lines("ShellExecute error no. 2: File not found"), systems=("posix",),
+         env={"EDITOR": "fake-editor"}, handlers={"fake-editor": RECORD_ARGS}),
+    Case("open: a program on PATH comes before one of the folder", ["ls", "-p=-d /", "-w"],
+         0, lines("/"), systems=("posix",), setup=plant_probe("ls")),
     Case("opener that fails", ["{dir}"], 31,
          lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
          opener={"exit": 1}),
@@ -229,11 +319,28 @@ CASES = [
     Case("no opener at all", ["{dir}"], 31,
          lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
          opener="none"),
-    Case("address too long for the opener's argument list",
-         ["%TOLVANE_FAULTS_URL%%TOLVANE_FAULTS_URL%"], 7,
-         lines("OS Error No. 7: Argument list too long"), systems=("posix",), opener={},
-         env={"TOLVANE_FAULTS_URL": "http://example.invalid/" + HUGE_POSIX},
-         no_wrapper="memcheck cannot go on after a failed execve in a started child"),
+    # --- A program not waited for holds no pipe of the caller: `out=$(tolvane ...)` returns
+    # when tolvane does, not when the program, or what the opener or pkexec start, ends.
+    Case("out=$(tolvane probe): the probe holds no pipe", ["{probe}"], 0, lines(),
+         systems=("posix",), stdout="pipe", probe="running", sleep_ms=10000, max_seconds=5),
+    Case("out=$(tolvane folder): the opener's child holds no pipe", ["{dir}"], 0, lines(),
+         systems=("posix",), stdout="pipe", handlers={"xdg-open": "sleep 10 &\nexit 0"},
+         max_seconds=5),
+    Case("out=$(tolvane probe -o runas): pkexec and the probe hold no pipe",
+         ["{probe}", "-o", "runas"], 0, lines(), systems=("posix",), stdout="pipe",
+         probe="running", sleep_ms=10000, handlers={"pkexec": 'exec "$@"'}, max_seconds=5),
+    # Waited for, the program shares the caller's output: tolvane itself shows it ran.
+    Case("out=$(tolvane tolvane -p=-V -w): the output comes through", ["{self}", "-p=-V", "-w"],
+         0, banner, systems=("posix",), stdout="pipe"),
+    # --- A started program's world is the caller's.
+    Case("the environment reaches the program unchanged", ["./dump-environment", "-w"], 0,
+         lines(), systems=("posix",),
+         setup=make_script("dump-environment", "#!/bin/sh\ncat /proc/$$/environ > environ\n"),
+         env={"TOLVANE_FAULTS_ODD": "a b\n%PATH%\t\"q\"=x", "TOLVANE_FAULTS_EMPTY": ""},
+         after=environment_unchanged,
+         no_wrapper="valgrind puts its own preload into the program's environment"),
+    Case("100,000 empty arguments are skipped", ["{probe}", "-w"] + [""] * 100000, 0, lines(),
+         systems=("posix",), probe="ended"),
     # SIGCHLD ignored by whoever started tolvane: the system reaps the child by itself, and the
     # wait must still last until the child's end or the time-out.
     Case("SIGCHLD ignored: -w still waits for the end", ["{probe}", "-w"], 0, lines(),
@@ -499,10 +606,27 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
         if kind in ("file", "full"):
             with open(out_path if kind == "file" else "/dev/full", "wb") as out:
                 proc = subprocess.Popen(command, stdout=out, **popen)
-                status = wait(proc)
+                if case.max_rss_mb and not ctx.wrapper:
+                    status, usage = wait_with_usage(proc)
+                    if usage.ru_maxrss > case.max_rss_mb * 1024:
+                        failures.append("took %d MB of memory, at most %d expected"
+                                        % (usage.ru_maxrss // 1024, case.max_rss_mb))
+                else:
+                    status = wait(proc)
             if kind == "file":
                 with open(out_path, "rb") as f:
                     output = f.read()
+        elif kind == "pipe":
+            popen["stderr"] = subprocess.PIPE
+            proc = subprocess.Popen(command, stdout=subprocess.PIPE, **popen)
+            try:
+                output, err_bytes = proc.communicate(timeout=RUN_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                return "hang", None, failures
+            err.write(err_bytes)
+            status = proc.returncode
         elif kind == "closed":
             proc = subprocess.Popen(command, **popen)
             status = wait(proc)
@@ -570,6 +694,18 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
     return status, output, failures
 
 
+def wait_with_usage(proc):
+    """The status and the resource usage of the ended process (killed after RUN_TIMEOUT)."""
+    timer = threading.Timer(RUN_TIMEOUT, proc.kill)
+    timer.start()
+    try:
+        _, status, usage = os.wait4(proc.pid, 0)
+    finally:
+        timer.cancel()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return proc.returncode, usage
+
+
 def wait(proc):
     try:
         return proc.wait(timeout=RUN_TIMEOUT)
@@ -627,6 +763,10 @@ def run_case(ctx, case, index):
         if "sleep" in case.opener:
             env["TOLVANE_FAULTS_OPENER_SLEEP"] = str(case.opener["sleep"])
 
+    if case.after:
+        with open(os.path.join(case_dir, "environ.given"), "wb") as f:
+            f.write(b"".join(os.fsencode(k) + b"=" + os.fsencode(v) + b"\0"
+                             for k, v in env.items()))
     out_path = os.path.join(case_dir, "stdout")
     err_path = os.path.join(case_dir, "stderr")
     failures = []
@@ -668,6 +808,11 @@ def run_case(ctx, case, index):
         if case.min_seconds and took < case.min_seconds:
             failures.append("returned after %.2f s, before its time-out of %.2f s"
                             % (took, case.min_seconds))
+        if case.max_seconds and took > case.max_seconds:
+            failures.append("the output ended after %.2f s, expected at once (within %.0f s)"
+                            % (took, case.max_seconds))
+        if case.after:
+            failures += case.after(case_dir)
         if not ctx.windows and case.stdout != "no-console":
             with open(err_path, "rb") as f:
                 err_text = f.read()
@@ -850,8 +995,10 @@ def main():
             started = time.monotonic()
             failures = run_case(ctx, case, index)
             took = time.monotonic() - started
-            label = "%s (%s)" % (case.name, " ".join(a if isinstance(a, str) else repr(a)
-                                                     for a in case.args) or "no argument")
+            shown = " ".join(a if isinstance(a, str) else repr(a) for a in case.args)
+            if len(shown) > 100:
+                shown = shown[:100] + "..."
+            label = "%s (%s)" % (case.name, shown or "no argument")
             if case.xfail:
                 if failures:
                     print("xfail %s: %s" % (label, case.xfail))

@@ -10,9 +10,11 @@ Cases:
     with and without `-w -t`: the editor gets every key typed while it runs, in a process group
     of its own that is the terminal's foreground group; the stand-in reads nothing until the
     editor has ended, and then reads what is typed next. Ctrl-Z stops the editor and gives the
-    terminal back to the stand-in until it continues the job.
+    terminal back to the stand-in until it continues the job, also where the job is a script
+    that runs tolvane (the whole job stops, not tolvane alone).
   - A program that is not waited for and reads its standard input: it reads end of file
-    (/dev/null), never the terminal; the stand-in gets what is typed.
+    (/dev/null), never the terminal; the stand-in gets what is typed. What it writes still
+    reaches the terminal.
 The stand-in ignores SIGTTIN, so that a read from the background fails (EIO) instead of stopping
 it: it can never take input that belongs to the foreground.
 """
@@ -45,7 +47,8 @@ IFS= read -r b; printf '%s\\n' "$b" >> "$CASE_DIR/editor.log"
 """
 
 FAKE_READER = """#!/bin/sh
-# A program that reads its standard input once.
+# A program that writes a line and reads its standard input once.
+printf 'reader-wrote\\n'
 if IFS= read -r line; then printf 'got:%s\\n' "$line"; else printf 'eof\\n'; fi > "$CASE_DIR/reader.log"
 """
 
@@ -150,10 +153,22 @@ def read_lines(path):
         return []
 
 
+# A script that runs tolvane as one of its commands: the job the stand-in starts is the script.
+SCRIPT = """#!/bin/sh
+"$@"
+status=$?
+printf 'script went on\\n' > "$CASE_DIR/script.log"
+exit $status
+"""
+
+
 def run_case(binary, work, index, args, typed, check, expected_stand_in):
     case_dir = os.path.join(work, "case%d" % index)
     os.makedirs(case_dir)
-    for script, body in (("fake-editor", FAKE_EDITOR), ("reader", FAKE_READER)):
+    command = [binary] + args
+    if args[:1] == [IN_SCRIPT]:
+        command = ["/bin/sh", os.path.join(case_dir, "script"), binary] + args[1:]
+    for script, body in (("fake-editor", FAKE_EDITOR), ("reader", FAKE_READER), ("script", SCRIPT)):
         path = os.path.join(case_dir, script)
         with open(path, "w") as f:
             f.write(body)
@@ -172,8 +187,8 @@ def run_case(binary, work, index, args, typed, check, expected_stand_in):
         import fcntl
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    stand = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--stand-in", case_dir, "--",
-                              binary] + args,
+    stand = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--stand-in", case_dir, "--"]
+                             + command,
                              stdin=slave, stdout=slave, stderr=slave, env=env, cwd=case_dir,
                              start_new_session=True, preexec_fn=controlling_terminal)
     os.close(slave)
@@ -204,6 +219,11 @@ def run_case(binary, work, index, args, typed, check, expected_stand_in):
         status = read_lines(os.path.join(case_dir, "job.status"))
         if status != ["0"]:
             failures.append("tolvane ended with %s" % status)
+        if command[0] != binary and read_lines(os.path.join(case_dir, "script.log")) != [
+                "script went on"]:
+            failures.append("the script did not go on after tolvane")
+        with open(os.path.join(case_dir, "screen"), "wb") as f:
+            f.write(b"".join(screen))
         failures += check(case_dir)
         stand_in_read = read_lines(os.path.join(case_dir, "stand-in.log"))
         if stand_in_read != expected_stand_in:
@@ -279,12 +299,16 @@ def check_reader(case_dir):
     if got != ["eof"]:
         failures.append("the program not waited for read %r from its standard input, "
                         "expected end of file" % got)
+    with open(os.path.join(case_dir, "screen"), "rb") as f:
+        if b"reader-wrote" not in f.read():
+            failures.append("what the program not waited for wrote did not reach the terminal")
     return failures
 
 
 # name, arguments, what the driver types, the check, what the stand-in must have read (its
 # phase: "job" while tolvane runs, "stopped" while the job is stopped, "after" once it ended).
 AFTER = ["after:three"]
+IN_SCRIPT = "{in a script}"  # first argument: the job is a script that runs tolvane
 CASES = [
     ("-o edit with a terminal editor", ["notes.txt", "-o", "edit"], type_for_editor,
      check_editor, AFTER),
@@ -292,7 +316,11 @@ CASES = [
      ["notes.txt", "-o", "edit", "-w", "-t", "300ms"], type_for_editor, check_editor, AFTER),
     ("-o edit, Ctrl-Z and fg", ["notes.txt", "-o", "edit"], suspend_the_editor, check_editor,
      ["stopped:while-stopped"] + AFTER),
-    ("a program not waited for reads /dev/null, not the terminal", ["./reader"],
+    ("-o edit from a script, Ctrl-Z and fg: the whole job stops",
+     [IN_SCRIPT, "notes.txt", "-o", "edit"], suspend_the_editor, check_editor,
+     ["stopped:while-stopped"] + AFTER),
+    ("a program not waited for reads /dev/null, not the terminal, and writes to it",
+     ["./reader"],
      type_nothing_but_wait_for_reader, check_reader, AFTER),
 ]
 

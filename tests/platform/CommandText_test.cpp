@@ -1,9 +1,7 @@
-// The POSIX port's text rules: argv joined into a raw command line, parameters split by the
-// Windows rules, %NAME% references, and console attributes as terminal sequences.
+// The POSIX port's text rules: argv joined into a raw command line, and console attributes as
+// terminal sequences.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,85 +32,6 @@ TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndEmptyPiecesAddOnlyTheirBlank)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::posix::JoinCommandLine(c.Arguments), c.Expected) << ToUtf8(c.Expected);
-  }
-}
-
-TEST(SplitWindowsArgumentsTest, FollowsTheWindowsRules) {
-  struct Case {
-    std::u16string Text;
-    Args Expected;
-  };
-  const Case cases[] = {
-      // Separators.
-      {u"", {}},
-      {u"  \t ", {}},
-      {u"a b\tc", {u"a", u"b", u"c"}},
-      {u"  lead  trail  ", {u"lead", u"trail"}},
-      {u"a\nb", {u"a\nb"}},
-      // Quoted runs.
-      {u"\"a b\" c", {u"a b", u"c"}},
-      {u"a\"b c\"d", {u"ab cd"}},
-      {u"\"\"", {u""}},
-      {u"\"\" \"\"", {u"", u""}},
-      {u"\"unterminated run", {u"unterminated run"}},
-      {u"\"a\"\"b\"", {u"a\"b"}},
-      // Backslashes: literal unless a quote follows.
-      {u"a\\b c\\\\d", {u"a\\b", u"c\\\\d"}},
-      {u"\\\"x\\\"", {u"\"x\""}},
-      {u"\"a\\\\\"", {u"a\\"}},
-      {u"\\\\\\\"", {u"\\\""}},
-      {u"\"C:\\Program Files\\\\\" next", {u"C:\\Program Files\\", u"next"}},
-      {u"trailing\\", {u"trailing\\"}},
-      // Non-ASCII text passes unchanged.
-      {u"\u00e9t\u00e9 \"\u65e5 \U0001F600\"", {u"\u00e9t\u00e9", u"\u65e5 \U0001F600"}},
-  };
-  for (const Case& c : cases) {
-    const std::optional<Args> got = platform::posix::SplitWindowsArguments(c.Text);
-    ASSERT_TRUE(got.has_value()) << ToUtf8(c.Text);
-    EXPECT_EQ(*got, c.Expected) << ToUtf8(c.Text);
-  }
-}
-
-TEST(SplitWindowsArgumentsTest, RefusesTextsTheWindowsRulesReadDifferently) {
-  // "" inside a quoted run: the C runtime keeps the run open, CommandLineToArgvW closes it.
-  for (const std::u16string text : {u"a\"b\"\" c d", u"\"a\"\" b\"", u"\"x\"\"\" y"}) {
-    EXPECT_FALSE(platform::posix::SplitWindowsArguments(text).has_value()) << ToUtf8(text);
-  }
-}
-
-TEST(ExpandEnvironmentReferencesTest, ReplacesKnownNamesInOnePass) {
-  const std::map<std::u16string, std::u16string> environment = {
-      {u"A", u"1"}, {u"B", u"%A%"}, {u"EMPTY", u""}, {u"LONG NAME", u"long"}};
-  const platform::posix::EnvironmentLookup lookup = [&](std::u16string_view name) -> std::optional<std::u16string> {
-    const auto it = environment.find(std::u16string(name));
-    if (it == environment.end()) return std::nullopt;
-    return it->second;
-  };
-  struct Case {
-    std::u16string Text;
-    std::u16string Expected;
-  };
-  const Case cases[] = {
-      {u"", u""},
-      {u"plain", u"plain"},
-      {u"%A%", u"1"},
-      {u"x%A%y%A%z", u"x1y1z"},
-      {u"%LONG NAME%", u"long"},
-      {u"%EMPTY%x", u"x"},
-      // An inserted value is not scanned again.
-      {u"%B%", u"%A%"},
-      // Unknown names, wrong case, empty names and lone marks stay as written.
-      {u"%C%", u"%C%"},
-      {u"%a%", u"%a%"},
-      {u"%%", u"%%"},
-      {u"100%", u"100%"},
-      {u"%A", u"%A"},
-      // After an unknown name its closing mark may open the next reference.
-      {u"%C%A%", u"%C1"},
-      {u"50%A%", u"501"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(c.Text, lookup), c.Expected) << ToUtf8(c.Text);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
@@ -185,6 +186,23 @@ TEST(ShellRules, WhatAHandlersEndMeans) {
   for (const char* name : {"x-", "./-x", "/-x", "", "a+b"}) EXPECT_EQ(rules::GuardedName(name), name);
 }
 
+TEST(ShellRules, WhatIsAnAddressAndWhichVerbsSearchPath) {
+  for (const char* name : {"https://example.org/docs", "HTTP://x", "git+ssh://host/repo", "a.b-c://x", "x://",
+                           "s3://bucket/%41"}) {
+    EXPECT_TRUE(rules::IsAddress(name)) << name;
+  }
+  for (const char* name : {"https:/example.org", "https:", "mailto:a@b", "://x", "1http://x", "ht_tp://x", "-x://y",
+                           "dir/https://x", " https://x", ""}) {
+    EXPECT_FALSE(rules::IsAddress(name)) << name;
+  }
+  for (const char16_t* verb : {u"", u"open", u"OPEN", u"runas", u"RunAs"}) {
+    EXPECT_TRUE(rules::SearchesPath(verb)) << ToUtf8(verb);
+  }
+  for (const char16_t* verb : {u"edit", u"print", u"explore", u"find", u"properties", u"opens"}) {
+    EXPECT_FALSE(rules::SearchesPath(verb)) << ToUtf8(verb);
+  }
+}
+
 // --- Real launches of fake handlers.
 
 // One handler call as its script saw it.
@@ -196,6 +214,7 @@ struct Call {
   std::string BlockedSignals = {};  // SigBlk
   std::string Pid = {};
   std::string Session = {};
+  std::array<std::string, 3> Streams = {};  // what descriptors 0, 1 and 2 lead to
 };
 
 bool operator==(const Call& a, const Call& b) { return a.Handler == b.Handler && a.Argv == b.Argv; }
@@ -251,19 +270,23 @@ class ShellVerbTest : public ::testing::Test {
     }
   }
 
-  // A handler script in the fake bin folder that records its call and exits with `status`
-  // (after `sleepSeconds`, when given), or runs `tail` (shell text) after recording.
+  // A handler script in the fake bin folder that records its call (as `label`, else as its
+  // name) and exits with `status` (after `sleepSeconds`, when given), or runs `tail` (shell
+  // text) after recording.
   void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "",
-                   const fs::path& folder = {}, const std::string& tail = "") {
+                   const fs::path& folder = {}, const std::string& tail = "", const std::string& label = "") {
     const fs::path path = (folder.empty() ? Bin_ : folder) / name;
     std::ofstream script(path);
     script << "#!/bin/sh\n"
-           << "{ printf 'handler=%s\\n' '" << name << "'\n"
+           // The streams as the program got them, before the block below sends its own output on.
+           << "r() { PATH=/usr/bin:/bin readlink \"/proc/$$/fd/$1\"; }; s0=$(r 0) s1=$(r 1) s2=$(r 2)\n"
+           << "{ printf 'handler=%s\\n' '" << (label.empty() ? name : label) << "'\n"
            << "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
            << "  printf 'cwd=%s\\n' \"$(pwd)\"\n"
            << "  while read -r key value; do case \"$key\" in SigIgn:|SigBlk:) printf '%s%s\\n' \"$key\" \"$value\";; esac;"
            << " done < /proc/$$/status\n"
            << "  read -r stat < /proc/$$/stat; set -- $stat; printf 'pid=%s\\nsid=%s\\n' \"$1\" \"$6\"\n"
+           << "  printf 'fd0=%s\\nfd1=%s\\nfd2=%s\\n' \"$s0\" \"$s1\" \"$s2\"\n"
            << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
     if (!sleepSeconds.empty()) script << "/bin/sleep " << sleepSeconds << "\n";
     script << tail << "\n";
@@ -293,6 +316,8 @@ class ShellVerbTest : public ::testing::Test {
         calls.back().Pid = line.substr(4);
       } else if (line.rfind("sid=", 0) == 0) {
         calls.back().Session = line.substr(4);
+      } else if (line.size() > 4 && line.rfind("fd", 0) == 0 && line[3] == '=' && line[2] >= '0' && line[2] <= '2') {
+        calls.back().Streams[line[2] - '0'] = line.substr(4);
       }
     }
     return calls;
@@ -462,24 +487,252 @@ TEST_F(ShellVerbTest, AWorkingDirectoryDeeperThanThePathLimitServesRelativeStart
   EXPECT_EQ(calls[1], (Call{"xdg-open", {"doc.txt"}}));
 }
 
-TEST_F(ShellVerbTest, QuotesAndEnvironmentReferencesInTheFileName) {
+TEST_F(ShellVerbTest, FileAndDirectoryAreUsedAsGivenAndExistingNamesAreNotExpanded) {
   FakeHandler("xdg-open");
   const fs::path odd = Touch(kOddName);
+  Touch("plain.txt");
+  Touch("\"quoted\".txt");
+  Touch("other.txt");
+  Touch("%TOLVANE_TEST_NAME%");
+  fs::create_directories(Work_ / "\"dir\"");
+  fs::create_directories(Work_ / "%TOLVANE_TEST_DIR%");
   setenv("TOLVANE_TEST_WORK", Work_.c_str(), 1);
   setenv("TOLVANE_TEST_LOOP", "%TOLVANE_TEST_WORK%", 1);
-  // One pair of enclosing quotes goes; %NAME% is replaced once, an unknown name stays.
-  ShellExecuteInfo info = Request("open", "");
-  info.File = FromUtf8("\"%TOLVANE_TEST_WORK%/" + kOddName + "\"");
-  EXPECT_TRUE(Launch(info));
-  ShellExecuteInfo unknown = Request("open", "");
-  unknown.File = FromUtf8("%TOLVANE_TEST_LOOP%/x");
-  EXPECT_FALSE(Launch(unknown));  // "%TOLVANE_TEST_WORK%/x" is looked for literally
-  EXPECT_EQ(unknown.InstApp, 2);
-  unsetenv("TOLVANE_TEST_WORK");
-  unsetenv("TOLVANE_TEST_LOOP");
-  const std::vector<Call> calls = Calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Argv, std::vector<std::string>{odd.string()});
+  setenv("TOLVANE_TEST_NAME", "other.txt", 1);
+  setenv("TOLVANE_TEST_OTHER", "other.txt", 1);
+  setenv("TOLVANE_TEST_DIR", (Root_ / "nowhere").c_str(), 1);
+  setenv("TOLVANE_TEST_HUGE", std::string(5000, 'x').c_str(), 1);
+  const std::string work = Work_.string();
+  struct Case {
+    std::string File;
+    std::string Directory;
+    std::intptr_t InstApp;    // 42: opened
+    std::uint32_t Error;      // when not opened
+    std::string OpenerGot;    // when opened
+  };
+  const Case cases[] = {
+      // Quotes are part of the name: none is taken away.
+      {"\"" + work + "/plain.txt\"", "", 2, ENOENT, ""},
+      {"\"quoted\".txt", work, 42, 0, "\"quoted\".txt"},
+      {"plain.txt", work + "/\"dir\"/..", 42, 0, "plain.txt"},
+      // %NAME% is replaced once; an unknown name stays; an inserted value is not read again.
+      {"%TOLVANE_TEST_WORK%/" + kOddName, "", 42, 0, odd.string()},
+      {"%TOLVANE_TEST_LOOP%/x", "", 2, ENOENT, ""},
+      {"%TOLVANE_TEST_OTHER%", work, 42, 0, "other.txt"},
+      // What exists under its own name is that item.
+      {"%TOLVANE_TEST_NAME%", work, 42, 0, "%TOLVANE_TEST_NAME%"},
+      {"plain.txt", "%TOLVANE_TEST_DIR%", 3, ENOENT, ""},
+      {"../plain.txt", work + "/%TOLVANE_TEST_DIR%", 42, 0, "../plain.txt"},
+      // A replaced text longer than any path names nothing; the expansion stops there.
+      {"%TOLVANE_TEST_HUGE%", "", 0, ENAMETOOLONG, ""},
+      {"plain.txt", "%TOLVANE_TEST_HUGE%", 0, ENAMETOOLONG, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File + " in " + c.Directory);
+    fs::remove(Calls_);
+    ShellExecuteInfo info = Request("open", "");
+    info.File = FromUtf8(c.File);
+    info.Directory = FromUtf8(c.Directory);
+    EXPECT_EQ(Launch(info), c.InstApp > 32);
+    EXPECT_EQ(info.InstApp, c.InstApp);
+    const std::vector<Call> calls = Calls();
+    if (c.InstApp > 32) {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].Argv, std::vector<std::string>{c.OpenerGot});
+    } else {
+      EXPECT_EQ(platform::LastErrorCode(), c.Error);
+      EXPECT_TRUE(calls.empty());
+    }
+  }
+  for (const char* name : {"TOLVANE_TEST_WORK", "TOLVANE_TEST_LOOP", "TOLVANE_TEST_NAME", "TOLVANE_TEST_OTHER",
+                           "TOLVANE_TEST_DIR", "TOLVANE_TEST_HUGE"}) {
+    unsetenv(name);
+  }
+}
+
+TEST_F(ShellVerbTest, AnAddressIsNeverALocalPath) {
+  FakeHandler("xdg-open");
+  // A folder "https:" holding example.org/docs, as a cloned repository or an archive may.
+  const fs::path planted = Work_ / "https:" / "example.org";
+  fs::create_directories(planted);
+  FakeHandler("docs", 0, "", planted, ": > \"$TOLVANE_FAKE_CALLS.planted\"", "planted");
+  setenv("TOLVANE_TEST_TOKEN", "secret", 1);
+  const std::string address = "https://example.org/docs";
+  // An address that a reference turns into is one as well.
+  setenv("TOLVANE_TEST_ADDRESS", address.c_str(), 1);
+  const std::string withToken = "https://x.example/?q=%TOLVANE_TEST_TOKEN%&r=%41";
+  const fs::path saved = fs::current_path();
+  fs::current_path(Work_);
+  std::vector<std::vector<Call>> got;
+  for (const std::string& directory : {std::string(), Work_.string()}) {
+    for (const std::string& file : {address, withToken, std::string("%TOLVANE_TEST_ADDRESS%")}) {
+      fs::remove(Calls_);
+      ShellExecuteInfo info = Request("open", file);
+      info.Directory = FromUtf8(directory);
+      EXPECT_TRUE(Launch(info)) << file;
+      got.push_back(Calls());
+    }
+  }
+  // The home and source pages go to the opener whatever they look like.
+  std::vector<std::intptr_t> opened;
+  for (const std::string& page : {address, std::string("https:/example.org/docs")}) {
+    fs::remove(Calls_);
+    opened.push_back(platform::SystemShell().Open(FromUtf8(page)));
+    got.push_back(Calls());
+  }
+  fs::current_path(saved);
+  unsetenv("TOLVANE_TEST_TOKEN");
+  unsetenv("TOLVANE_TEST_ADDRESS");
+  ASSERT_EQ(got.size(), 8u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    ASSERT_EQ(got[i].size(), 1u) << i;
+    EXPECT_EQ(got[i][0], (Call{"xdg-open", {i % 3 == 1 ? withToken : address}})) << i;
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_GT(opened[i], 32);
+    ASSERT_EQ(got[6 + i].size(), 1u) << i;
+    EXPECT_EQ(got[6 + i][0], (Call{"xdg-open", {i == 0 ? address : "https:/example.org/docs"}})) << i;
+  }
+  EXPECT_FALSE(fs::exists(Calls_.string() + ".planted"));
+}
+
+TEST_F(ShellVerbTest, ABareNameIsTheFileTheUserSees) {
+  for (const char* handler : {"xdg-open", "lp", "fake-editor"}) FakeHandler(handler);
+  FakeHandler("pkexec", 0, "", {}, kGrantingPkexec);
+  // On PATH: sleep, both, folder-name, path-only. In the working folder: a document "sleep", a
+  // folder "folder-name", and the programs "both" and "here".
+  FakeHandler("sleep", 0, "", {}, "", "path-sleep");
+  FakeHandler("both", 0, "", {}, "", "path-both");
+  FakeHandler("folder-name", 0, "", {}, "", "path-folder-name");
+  FakeHandler("path-only");
+  FakeHandler("both", 0, "", Work_, "", "here-both");
+  FakeHandler("here", 0, "", Work_, "", "here-only");
+  Touch("sleep");
+  fs::create_directories(Work_ / "folder-name");
+  setenv("EDITOR", "fake-editor", 1);
+  const std::string inWork = Work_.string() + "/";
+  struct Case {
+    const char* Verb;
+    const char* Name;
+    std::optional<Call> Expected;  // nothing: not found (2), nothing started
+  };
+  const Case cases[] = {
+      {"open", "sleep", Call{"xdg-open", {"sleep"}}},
+      {"edit", "sleep", Call{"fake-editor", {"sleep"}}},
+      {"print", "sleep", Call{"lp", {"sleep"}}},
+      {"explore", "sleep", Call{"xdg-open", {"."}}},
+      {"open", "folder-name", Call{"xdg-open", {"folder-name"}}},
+      {"open", "both", Call{"path-both", {}}},
+      {"runas", "both", Call{"pkexec", {Bin_.string() + "/both"}}},
+      {"edit", "both", Call{"fake-editor", {"both"}}},
+      {"open", "here", Call{"here-only", {}}},
+      {"runas", "here", Call{"pkexec", {inWork + "here"}}},
+      {"open", "path-only", Call{"path-only", {}}},
+      {"edit", "path-only", std::nullopt},
+      {"print", "path-only", std::nullopt},
+      {"explore", "path-only", std::nullopt},
+  };
+  const fs::path saved = fs::current_path();
+  for (const bool throughDirectory : {true, false}) {
+    fs::current_path(throughDirectory ? Root_ : Work_);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Verb) + " " + c.Name + (throughDirectory ? " with -d" : " in the current folder"));
+      fs::remove(Calls_);
+      ShellExecuteInfo info = Request(c.Verb, c.Name);
+      if (throughDirectory) info.Directory = FromUtf8(Work_.string());
+      EXPECT_EQ(Launch(info), c.Expected.has_value());
+      const std::vector<Call> calls = Calls();
+      if (c.Expected) {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], *c.Expected);
+        EXPECT_TRUE(fs::equivalent(calls[0].WorkingDirectory, Work_));
+      } else {
+        EXPECT_EQ(info.InstApp, 2);
+        EXPECT_TRUE(calls.empty());
+      }
+    }
+  }
+  fs::current_path(saved);
+}
+
+// Standard input, output and error of this process, put in place for a while.
+class StreamsReplaced {
+ public:
+  StreamsReplaced(int input, int output) {
+    for (int fd = 0; fd < 3; ++fd) Saved_[fd] = ::dup(fd);
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(output, 2);
+  }
+  ~StreamsReplaced() {
+    for (int fd = 0; fd < 3; ++fd) {
+      ::dup2(Saved_[fd], fd);
+      ::close(Saved_[fd]);
+    }
+  }
+  StreamsReplaced(const StreamsReplaced&) = delete;
+  StreamsReplaced& operator=(const StreamsReplaced&) = delete;
+
+ private:
+  int Saved_[3];
+};
+
+TEST_F(ShellVerbTest, AProgramNotWaitedForHoldsNoPipeOfTheCaller) {
+  FakeHandler("xdg-open");
+  FakeHandler("fake-tool");
+  FakeHandler("pkexec", 0, "", {}, kGrantingPkexec);
+  const fs::path doc = Touch("doc.txt");
+  const fs::path tool = Touch("tool", fs::perms::owner_all);
+  int input[2], output[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string terminalName = ::ptsname(terminal);
+  const int terminalSide = ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminalSide, 0);
+  struct Case {
+    const char* Verb;
+    fs::path File;
+    bool Wait;
+    bool Terminal;  // output and error a terminal, else a pipe
+  };
+  const Case cases[] = {
+      {"open", "fake-tool", false, false}, {"open", doc, false, false}, {"runas", tool, false, false},
+      {"open", "fake-tool", false, true},  {"open", doc, false, true},   {"open", "fake-tool", true, false},
+      {"open", doc, true, false},
+  };
+  std::vector<std::vector<Call>> got;
+  for (const Case& c : cases) {
+    fs::remove(Calls_);
+    {
+      const StreamsReplaced streams(input[0], c.Terminal ? terminalSide : output[1]);
+      ShellExecuteInfo info = Request(c.Verb, c.File);
+      info.WillWait = c.Wait;
+      (void)Launch(info);
+    }
+    got.push_back(Calls());
+  }
+  for (const int fd : {input[0], input[1], output[0], output[1], terminal, terminalSide}) ::close(fd);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.Verb) + " " + c.File.string() + (c.Wait ? ", waited for" : "") +
+                 (c.Terminal ? ", on a terminal" : ""));
+    ASSERT_EQ(got[i].size(), 1u);
+    const std::array<std::string, 3>& streams = got[i][0].Streams;
+    if (c.Wait) {
+      EXPECT_EQ(streams[0].rfind("pipe:", 0), 0u) << streams[0];
+      EXPECT_EQ(streams[1].rfind("pipe:", 0), 0u) << streams[1];
+      EXPECT_EQ(streams[2], streams[1]);
+    } else {
+      EXPECT_EQ(streams[0], "/dev/null");
+      const std::string expected = c.Terminal ? terminalName : "/dev/null";
+      EXPECT_EQ(streams[1], expected);
+      EXPECT_EQ(streams[2], expected);
+    }
+  }
 }
 
 TEST_F(ShellVerbTest, NoHandlerIs31) {

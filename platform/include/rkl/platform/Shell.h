@@ -23,8 +23,9 @@ struct ShellExecuteInfo {
   std::u16string Directory;
   std::int32_t Show = 1;            // SW_ show command
   // POSIX only: the caller will wait for the started process. Such a child stays in the
-  // terminal's session (Ctrl-C reaches it); one not waited for gets a session of its own and
-  // no terminal as its input. An editor is waited for in any case (Shell-posix.cpp).
+  // terminal's session (Ctrl-C reaches it) and shares the caller's standard streams; one not
+  // waited for gets a session of its own, /dev/null as its input, and /dev/null as its output
+  // and error unless they are a terminal. An editor is waited for in any case (Shell-posix.cpp).
   bool WillWait = false;
   std::intptr_t InstApp = 0;        // out: > 32 on success, else the shell's SE_ERR_ code
   ProcessHandle Process = nullptr;  // out: the started process, with SEE_MASK_NOCLOSEPROCESS
