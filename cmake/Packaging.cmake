@@ -166,11 +166,11 @@ else()
   # What lintian is told to accept, each with its reason.
   set(tolvane_static_override "")
   if(TOLVANE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(tolvane_static_override [[
+    set(tolvane_static_override [=[
 # The program is linked fully static on purpose: it starts in about the time of a static C
 # program, which is its main promise. Packagers who want the C library shared configure with
 # -DTOLVANE_STATIC=OFF, which also removes this override.
-tolvane: statically-linked-binary [usr/bin/tolvane]]])
+tolvane: statically-linked-binary [usr/bin/tolvane]]=])
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in
                  ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
