@@ -164,13 +164,18 @@ else()
   install(FILES ${tolvane_debian_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}
           COMPONENT tolvane_debian EXCLUDE_FROM_ALL)
   # What lintian is told to accept, each with its reason.
-  set(tolvane_static_override "")
   if(TOLVANE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(tolvane_static_override [=[
+    set(tolvane_variant_overrides [=[
 # The program is linked fully static on purpose: it starts in about the time of a static C
 # program, which is its main promise. Packagers who want the C library shared configure with
 # -DTOLVANE_STATIC=OFF, which also removes this override.
 tolvane: statically-linked-binary [usr/bin/tolvane]]=])
+  else()
+    set(tolvane_variant_overrides [=[
+# Built with _FORTIFY_SOURCE=2: the program's only fortifiable calls, read(2) into arrays with
+# sizeof as the count, are proven safe by the compiler and so need no checking variant; lintian
+# sees no __*_chk call and cannot tell.
+tolvane: hardening-no-fortify-functions [usr/bin/tolvane]]=])
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in
                  ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
