@@ -6,6 +6,8 @@
 #   check_install.sh deb      BUILD_DIR VERSION      (the .deb and the .tar.gz, lintian on the .deb)
 #   check_install.sh glibc    BUILD_DIR VERSION      (the same for the variant with a shared glibc,
 #                                                     built with Debian's hardening flags)
+#   check_install.sh loads    BUILD_DIR              (the completions of a plain install under
+#                                                     /usr/local load in zsh and fish)
 #   check_install.sh zip      BUILD_DIR VERSION [SCHEMA_DIR]  (the Windows .zip and its manifests)
 #
 # Exit status 77 (skipped) when a tool the check needs is not installed.
@@ -78,6 +80,12 @@ tree)
     zcat "$prefix/share/man/man1/tolvane.1.gz" | grep -q "^\.TH TOLVANE 1 .*\"tolvane $version\"" \
       || fail "the manual page does not name version $version"
   fi
+  ;;
+loads)
+  build=$1
+  DESTDIR=$work/dest cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 \
+    || { cat "$work/install.log"; exit 1; }
+  "$python" "$(dirname "$0")/completions.py" installed "$work/dest" || fail "the installed completions"
   ;;
 manlint)
   page=$1 checked=0

@@ -2,12 +2,18 @@
 """Loads tolvane's completion into a real shell and completes a table of command lines.
 
     completions.py SHELL COMPLETION_FILE
+    completions.py installed DESTDIR      (after `DESTDIR=DESTDIR cmake --install B --prefix /usr/local`)
 
 bash and fish are asked directly (bash through the completion function with the words set as
 readline would set them, fish through `complete -C`); zsh completes only in an interactive
 shell, so it runs in a pseudo-terminal and the Tab is typed. Each line must offer exactly its
 candidates. They run in a folder of awkward file names (a "*" in one, a line break in another).
 Exit status 77 (skipped) when the shell is not installed.
+
+The second form checks that the completions of a plain install under /usr/local load as the
+shells are set up on Debian: zsh finds its file on its default fpath, fish with the one line of
+the README in its config.fish, bash-completion in its search path. DESTDIR stands in front of
+every /usr/local path the shells search.
 """
 import os
 import pty
@@ -134,7 +140,59 @@ def sh_quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
+# The line the README gives for fish and a program installed under /usr/local.
+FISH_LINE = "set -a fish_complete_path /usr/local/share/fish/vendor_completions.d"
+
+
+def installed(destdir):
+    failures = 0
+    local = os.path.join(destdir, "usr/local")
+    bash_file = os.path.join(local, "share/bash-completion/completions/tolvane")
+    if not os.path.isfile(bash_file):
+        print("FAILED: bash: no share/bash-completion/completions/tolvane under /usr/local")
+        failures += 1
+    if shutil.which("zsh"):
+        fpath = run_text(["zsh", "-f", "-c", "print -l $fpath"]).split("\n")
+        found = [d for d in fpath if d.startswith("/usr/local/")
+                 and os.path.isfile(os.path.join(destdir + d, "_tolvane"))]
+        if not found:
+            print(f"FAILED: zsh: _tolvane is in none of the /usr/local folders of its fpath "
+                  f"({' '.join(d for d in fpath if d.startswith('/usr/local/'))})")
+            failures += 1
+        else:
+            print(f"zsh: _tolvane in {found[0]}, on the default fpath")
+            # Loaded from there, through compinit, as an interactive zsh does.
+            with tempfile.TemporaryDirectory(prefix="tolvane-zsh-installed-") as cwd:
+                offered = zsh(os.path.join(destdir + found[0], "_tolvane"), "tolvane -o ", cwd)
+            if offered != VERBS:
+                print(f"FAILED: zsh: the installed completion offers {offered}")
+                failures += 1
+    if shutil.which("fish"):
+        with tempfile.TemporaryDirectory(prefix="tolvane-fish-installed-") as home:
+            os.makedirs(os.path.join(home, ".config/fish"))
+            with open(os.path.join(home, ".config/fish/config.fish"), "w") as f:
+                f.write(FISH_LINE.replace("/usr/local", local) + "\n")
+            env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+            # fish loads the completions of a command it finds on PATH, as /usr/local/bin is.
+            env.update(HOME=home, PATH=os.path.join(local, "bin") + os.pathsep + env["PATH"])
+            out = subprocess.run(["fish", "-c", "complete -C'tolvane -o '"], capture_output=True,
+                                 text=True, timeout=30, env=env, cwd=home).stdout
+            offered = sorted({e.split("\t")[0] for e in out.splitlines() if e})
+            if offered != VERBS:
+                print(f"FAILED: fish: with the README's line the installed completion offers {offered}")
+                failures += 1
+            else:
+                print(f"fish: with `{FISH_LINE}` it offers {' '.join(offered)}")
+    return 1 if failures else 0
+
+
+def run_text(argv):
+    return subprocess.run(argv, capture_output=True, text=True, timeout=30, check=True).stdout.strip()
+
+
 def main():
+    if sys.argv[1] == "installed":
+        return installed(os.path.abspath(sys.argv[2]))
     shell, path = sys.argv[1], os.path.abspath(sys.argv[2])
     if not shutil.which(shell):
         print(f"{shell} is not installed: skipped (scripts/install-deps.sh installs it)")
