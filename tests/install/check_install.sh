@@ -197,6 +197,12 @@ zip)
   expect_same "the .zip's files" "$(printf "%s\n" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
   (cd "$work/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the .zip"
   grep -q "  $(basename "$zip")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list the .zip"
+  for manifest in tolvane.json winget/Tolvane.Tolvane.yaml winget/Tolvane.Tolvane.installer.yaml \
+                  winget/Tolvane.Tolvane.locale.en-US.yaml; do
+    [ -f "$work/out/$manifest" ] || fail "cpack wrote no $manifest"
+  done
+  grep -q "\"hash\": \"$(cut -d' ' -f1 "$zip.sha256")\"" "$work/out/tolvane.json" \
+    || fail "tolvane.json does not hold the .zip's hash"
   if [ -n "$schemas" ]; then
     "$python" "$(dirname "$0")/check_manifests.py" "$work/out" "$version" "$schemas"
     status=$?
