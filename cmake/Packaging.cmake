@@ -137,13 +137,9 @@ else()
   string(REGEX REPLACE "\n\n" "\n.\n" tolvane_license "${tolvane_license}")
   string(REGEX REPLACE "\n" "\n " tolvane_license "${tolvane_license}")
   if(tolvane_contains)
-    string(JOIN "; " tolvane_contains ${tolvane_contains})
-    set(tolvane_copyright_comment
-        "Comment: usr/bin/tolvane contains, linked static, ${tolvane_contains} (the GNU C++\n"
-        " library: GPL-3+ with the GCC Runtime Library Exception; the GNU C library:\n"
-        " LGPL-2.1+). Their sources are the Debian source packages named in the\n"
-        " package's Built-Using field; their licences are in /usr/share/common-licenses.\n")
-    string(JOIN "" tolvane_copyright_comment ${tolvane_copyright_comment})
+    # One continuation line for each library (CMake lists: no semicolon in the text).
+    string(JOIN "\n  " tolvane_contains ${tolvane_contains})
+    set(tolvane_copyright_comment "Comment: usr/bin/tolvane contains, linked in static:\n  ${tolvane_contains}\n .\n The GNU C++ library is licensed under the GPL-3+ with the GCC Runtime\n Library Exception, the GNU C library under the LGPL-2.1+. Their sources are\n the Debian source packages named in the package's Built-Using field, their\n licences are in /usr/share/common-licenses.\n")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
                  ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
