@@ -14,10 +14,15 @@ include(GNUInstallDirs)
 if(TOLVANE_INSTALL_STRIP)
   install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP 1)\nendif()")
 endif()
+# strip writes SOURCE_DATE_EPOCH into a PE header it rewrites: the commit's time, as configured,
+# unless the caller sets another.
+install(CODE "if(\"\$ENV{SOURCE_DATE_EPOCH}\" STREQUAL \"\")\n  set(ENV{SOURCE_DATE_EPOCH} ${TOLVANE_SOURCE_DATE_EPOCH})\nendif()")
 
 set(tolvane_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 
 if(WIN32)
+  # The layout of every release: these four files at the top of the folder (and of the .zip),
+  # under no versioned folder, so that the package managers' manifests find them in one place.
   install(TARGETS tolvane RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
                 ${tolvane_packaging_dir}/completions/tolvane.ps1
@@ -26,6 +31,18 @@ if(WIN32)
 endif()
 
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compiler's and the C library's version notes (.comment, .note) are no part of the program:
+# a stripped install leaves them out as Debian's own tools do.
+if(CMAKE_OBJCOPY)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tolvane\"
+                  RESULT_VARIABLE tolvane_objcopy_status)
+  if(NOT tolvane_objcopy_status EQUAL 0)
+    message(FATAL_ERROR \"objcopy could not remove the notes from tolvane\")
+  endif()
+endif()")
+endif()
 
 # The manual page, compressed as distributions ship them (gzip -n: no name or time stamp, so the
 # same source gives the same bytes). Without gzip it is installed as it is.
@@ -46,13 +63,25 @@ else()
 endif()
 install(FILES ${tolvane_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Completions where each shell looks for those of installed packages.
+# Completions where each shell looks for those of installed packages. bash-completion searches
+# share/bash-completion/completions under /usr/local and /usr. zsh's folder depends on the prefix,
+# which is known only when installing (CPack installs the .deb under /usr): the distribution's
+# vendor-completions under /usr, zsh's own site-functions under any other prefix (Debian's zsh
+# searches /usr/local/share/zsh/site-functions). fish reads share/fish/vendor_completions.d of
+# /usr, and of another prefix only when XDG_DATA_DIRS names it (the README gives the line).
 install(FILES ${tolvane_packaging_dir}/completions/tolvane.bash
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME tolvane)
-install(FILES ${tolvane_packaging_dir}/completions/_tolvane
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  set(tolvane_zsh_dir vendor-completions)
+else()
+  set(tolvane_zsh_dir site-functions)
+endif()
+file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/zsh/\${tolvane_zsh_dir}\"
+     TYPE FILE FILES \"${tolvane_packaging_dir}/completions/_tolvane\")")
 install(FILES ${tolvane_packaging_dir}/completions/tolvane.fish
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence goes in the documents of a plain install; the .deb carries it in its copyright file
+# instead (cmake/Packaging.cmake), with nothing beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tolvane_license)

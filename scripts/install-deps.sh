@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tolvane needs on Debian: the native toolchain and
 # GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use (the shells whose
-# completions are checked, the manual page's lint, lintian for the .deb). Packages that are
-# already installed are skipped, so a second run costs a second. Run it before
-# scripts/test-all.sh, which installs nothing.
+# completions are checked, the manual page's lint, lintian for the .deb, Python's PE, schema and
+# YAML readers for the Windows program and its manifests), and from the npm registry the
+# validator of the GitHub workflows, into build/tools/. Packages that are already installed are
+# skipped, so a second run costs a second. Run it before scripts/test-all.sh, which installs
+# nothing.
 set -eu
 
 packages=(
@@ -16,7 +18,11 @@ packages=(
   bash zsh fish mandoc groff-base
   dpkg-dev lintian
   pkg-config
+  python3-pefile python3-jsonschema python3-yaml
 )
+# The workflow validator, at a fixed version (tests/install/check_workflows.sh runs it).
+action_validator_version=0.6.0
+action_validator_dir=build/tools/action-validator
 # A locale whose decimal separator is ",", for the locale-independence tests.
 test_locale="de_DE.UTF-8"
 
@@ -42,4 +48,18 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     echo "$test_locale UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
   fi
   as_root locale-gen >/dev/null
+fi
+
+# npm is not installed for it: where npm is missing, the workflow check says so and skips.
+cd "$(dirname "$0")/.."
+validator=$action_validator_dir/node_modules/@action-validator/cli/package.json
+if command -v npm >/dev/null; then
+  if ! grep -q "\"version\": \"$action_validator_version\"" "$validator" 2>/dev/null; then
+    echo "install-deps: installing @action-validator/cli@$action_validator_version into $action_validator_dir"
+    mkdir -p "$action_validator_dir"
+    npm install --prefix "$action_validator_dir" --no-audit --no-fund --no-save --loglevel=error \
+      "@action-validator/cli@$action_validator_version" >/dev/null
+  fi
+else
+  echo "install-deps: npm is not installed: the GitHub workflows will not be validated"
 fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The Windows program's redirected output in the console's output code page, under Wine.
+"""The Windows program's redirected output in the console's output code page.
 
-    run_codepage.py BINARY --runner RUNNER --wine WRAPPER
+    run_codepage.py BINARY --runner RUNNER [--wine WRAPPER]
 
-Each case starts the code-page runner (CodePageRunner.cpp) in a pseudo-terminal, which is what
-gives a program under Wine a console. The runner sets its console's output code page and starts
+Under Wine (--wine) each case starts the code-page runner (CodePageRunner.cpp) in a
+pseudo-terminal, which is what gives a program under Wine a console; on Windows the runner is
+started directly, in a new console of its own. The runner sets its console's output code page and starts
 BINARY with an invalid -w value, whose message echoes the value, and standard output redirected:
 to a file while BINARY shares the console, or to a pipe when BINARY runs without a console. The
 bytes that arrive must be the message in that code page, each character the code page lacks
@@ -16,8 +17,11 @@ import os
 import sys
 import tempfile
 
+import subprocess
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import pty_run  # noqa: E402
+if sys.platform != "win32":
+    import pty_run  # noqa: E402
 
 MESSAGE = "Invalid value for the -w option: {}\r\nExpected: finish OR idle\r\n"
 
@@ -38,12 +42,19 @@ def escaped(text):
     return "".join(c if ord(c) < 0x80 else "\\u%04x" % ord(c) for c in text)
 
 
-def windows_path(host_path):
+def windows_path(host_path, wine=True):
+    if not wine:
+        return os.path.abspath(host_path)
     return "Z:" + os.path.abspath(host_path).replace("/", "\\")
 
 
 def run_in_terminal(command, timeout=60):
-    """Runs command with a pseudo-terminal as its standard handles; returns (status, output)."""
+    """Runs command with a pseudo-terminal as its standard handles (on Windows in a new
+    console); returns (status, output)."""
+    if sys.platform == "win32":
+        done = subprocess.run(command, capture_output=True, timeout=timeout,
+                              creationflags=subprocess.CREATE_NEW_CONSOLE)
+        return done.returncode, (done.stdout + done.stderr).decode(errors="replace")
     return pty_run.run_in_terminal(command, dict(os.environ, TERM="xterm-256color"), timeout)
 
 
@@ -51,15 +62,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("--runner", required=True)
-    parser.add_argument("--wine", required=True)
+    parser.add_argument("--wine", help="wrapper that runs a Windows program (Wine)")
     args = parser.parse_args()
 
     failed = 0
     with tempfile.TemporaryDirectory(prefix="tolvane-codepage-") as work:
         for index, (name, code_page, mode, value, encoding) in enumerate(CASES):
             out_path = os.path.join(work, "out%d.txt" % index)
-            command = [args.wine, args.runner, str(code_page), mode, windows_path(out_path),
-                       windows_path(args.binary), "-w", escaped(value), "x"]
+            wine = args.wine is not None
+            command = ([args.wine] if wine else []) + [
+                args.runner, str(code_page), mode, windows_path(out_path, wine),
+                windows_path(args.binary, wine), "-w", escaped(value), "x"]
             status, terminal = run_in_terminal(command)
             expected = MESSAGE.format(value).encode(encoding, errors="replace")
             try:

@@ -3,7 +3,8 @@
 
     run_e2e.py BINARY --probe PROBE --license LICENSE [--wine WRAPPER] [-k NAME]
 
-BINARY is the native program, or with --wine the Windows .exe run through WRAPPER (Wine). The
+BINARY is the native program: on Windows the .exe itself; elsewhere, with --wine, the Windows
+.exe run through WRAPPER (Wine), or without it the POSIX program. The
 probe is the small program the launches start (it logs its arguments and working directory to
 $TOLVANE_PROBE_LOG, sleeps $TOLVANE_PROBE_SLEEP_MS and exits with $TOLVANE_PROBE_EXIT).
 
@@ -232,7 +233,7 @@ class Context:
     def __init__(self, args, work):
         self.binary = os.path.abspath(args.binary)
         self.wine = args.wine
-        self.windows = args.wine is not None
+        self.windows = args.wine is not None or sys.platform == "win32"
         self.system = "windows" if self.windows else "posix"
         self.os_short = "Win" if self.windows else {"Darwin": "macOS"}.get(os.uname().sysname,
                                                                             "Linux")
@@ -244,7 +245,7 @@ class Context:
 
     def target_path(self, host_path):
         """A host path as the program under test sees it (Wine shows the host's root as Z:)."""
-        if not self.windows:
+        if not self.wine:
             return host_path
         return "Z:" + host_path.replace("/", "\\")
 

@@ -4,7 +4,11 @@
 #   check_install.sh tree     BUILD_DIR VERSION linux|windows
 #   check_install.sh manlint  MANPAGE
 #   check_install.sh deb      BUILD_DIR VERSION      (the .deb and the .tar.gz, lintian on the .deb)
-#   check_install.sh zip      BUILD_DIR VERSION      (the Windows .zip)
+#   check_install.sh glibc    BUILD_DIR VERSION      (the same for the variant with a shared glibc,
+#                                                     built with Debian's hardening flags)
+#   check_install.sh loads    BUILD_DIR              (the completions of a plain install under
+#                                                     /usr/local load in zsh and fish)
+#   check_install.sh zip      BUILD_DIR VERSION [SCHEMA_DIR]  (the Windows .zip and its manifests)
 #
 # Exit status 77 (skipped) when a tool the check needs is not installed.
 set -uo pipefail
@@ -19,16 +23,28 @@ skip() { echo "skipped: $*"; exit 77; }
 has_file() { [ -f "$1" ] || fail "missing: ${1#"$work"/}"; }
 # Lists the files and links of a tree, one relative path a line.
 tree_of() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort); }
-# The files every Linux install holds, under the prefix.
+# The files of a plain install (and of the .tar.gz), under the prefix.
 linux_files="bin/tolvane
 share/bash-completion/completions/tolvane
 share/doc/tolvane/LICENSE
 share/doc/tolvane/README.md
-share/doc/tolvane/changelog.gz
-share/doc/tolvane/copyright
 share/fish/vendor_completions.d/tolvane.fish
 share/man/man1/tolvane.1.gz
+share/zsh/site-functions/_tolvane"
+# The .deb's, under /usr: the licence in Debian's copyright file, zsh's vendor folder.
+deb_files="bin/tolvane
+share/bash-completion/completions/tolvane
+share/doc/tolvane/README.md
+share/doc/tolvane/changelog.Debian.gz
+share/doc/tolvane/copyright
+share/fish/vendor_completions.d/tolvane.fish
+share/lintian/overrides/tolvane
+share/man/man1/tolvane.1.gz
 share/zsh/vendor-completions/_tolvane"
+python=${TOLVANE_PYTHON:-python3}
+# A value of the build folder's CMake cache.
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+epoch_of() { sed -n 's/^set(CPACK_TOLVANE_SOURCE_DATE_EPOCH "\(.*\)")$/\1/p' "$1/CPackConfig.cmake"; }
 
 expect_same() {  # title expected actual
   if [ "$2" != "$3" ]; then
@@ -42,7 +58,7 @@ tree)
   build=$1 version=$2 system=$3
   prefix=$work/prefix
   cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
-  actual=$(tree_of "$prefix" | grep -v '^share/lintian/')
+  actual=$(tree_of "$prefix")
   if [ "$system" = windows ]; then
     expect_same "the installed tree" "$(printf '%s\n' LICENSE README.md tolvane.exe tolvane.ps1)" "$actual"
     program=$prefix/tolvane.exe
@@ -63,9 +79,13 @@ tree)
     gzip -t "$prefix/share/man/man1/tolvane.1.gz" || fail "the manual page is not a valid gzip file"
     zcat "$prefix/share/man/man1/tolvane.1.gz" | grep -q "^\.TH TOLVANE 1 .*\"tolvane $version\"" \
       || fail "the manual page does not name version $version"
-    zcat "$prefix/share/doc/tolvane/changelog.gz" | head -n 1 | grep -q "^tolvane ($version)" \
-      || fail "the changelog's first entry is not version $version"
   fi
+  ;;
+loads)
+  build=$1
+  DESTDIR=$work/dest cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1 \
+    || { cat "$work/install.log"; exit 1; }
+  "$python" "$(dirname "$0")/completions.py" installed "$work/dest" || fail "the installed completions"
   ;;
 manlint)
   page=$1 checked=0
@@ -81,49 +101,117 @@ manlint)
   fi
   [ "$checked" = 1 ] || skip "neither mandoc nor groff is installed"
   ;;
+glibc)
+  # The packagers' variant, configured beside the build folder with Debian's build flags
+  # (hardening: bindnow, fortify, ...), then checked as the default one is.
+  build=$1 version=$2
+  command -v dpkg-buildflags >/dev/null || skip "dpkg-buildflags is not installed (package dpkg-dev)"
+  source_dir=$(cache_value "$build" CMAKE_HOME_DIRECTORY)
+  variant=$build/variants/glibc
+  mkdir -p "$variant"
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+  # CMake reads no CPPFLAGS: the preprocessor's (_FORTIFY_SOURCE) go with the compilers' flags.
+  export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
+  if ! { cmake -S "$source_dir" -B "$variant" -DTOLVANE_STATIC=OFF -DBUILD_TESTING=OFF \
+           "-DCMAKE_BUILD_TYPE=$(cache_value "$build" CMAKE_BUILD_TYPE)" &&
+         cmake --build "$variant" -j 2; } >"$work/build.log" 2>&1; then
+    tail -n 40 "$work/build.log"; exit 1
+  fi
+  unset CFLAGS CXXFLAGS LDFLAGS CPPFLAGS
+  bash "$0" deb "$variant" "$version"; exit $?
+  ;;
 deb)
   build=$1 version=$2
   command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+  static=$(cache_value "$build" TOLVANE_STATIC)
+  suffix=""; [ "$static" = ON ] || suffix="-glibc"
+  deb_version=$version-1
   cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; exit 1; }
-  deb=$(ls "$work"/out/tolvane_"$version"_*.deb 2>/dev/null | head -n 1)
-  tgz=$(ls "$work"/out/tolvane-"$version"-*.tar.gz 2>/dev/null | head -n 1)
-  [ -n "$deb" ] || { fail "no tolvane_${version}_*.deb was made"; ls "$work/out"; exit 1; }
-  [ -n "$tgz" ] || fail "no tolvane-$version-*.tar.gz was made"
+  deb=$work/out/tolvane_${deb_version}_$(dpkg --print-architecture)$suffix.deb
+  tgz=$(ls "$work"/out/tolvane-"$version"-*"$suffix".tar.gz 2>/dev/null | head -n 1)
+  [ -f "$deb" ] || { fail "no $(basename "$deb") was made"; ls "$work/out"; exit 1; }
+  [ -n "$tgz" ] || fail "no tolvane-$version-*$suffix.tar.gz was made"
   echo "made: $(basename "$deb") $(basename "${tgz:-none}")"
-  dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Recommends\|Suggests\|Depends\|Section\): /\1: /p' \
+  (cd "$work/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+  for p in "$deb" $tgz; do
+    [ "$(cut -d' ' -f1 "$p.sha256")" = "$(sha256sum "$p" | cut -d' ' -f1)" ] \
+      || fail "$(basename "$p").sha256 does not hold its hash"
+    grep -q "  $(basename "$p")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list $(basename "$p")"
+  done
+  dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Recommends\|Suggests\|Depends\|Section\|Built-Using\): /\1: /p' \
     | tee "$work/control"
-  grep -qx "Version: $version" "$work/control" || fail "the package's version is not $version"
+  grep -qx "Version: $deb_version" "$work/control" || fail "the package's version is not $deb_version"
   grep -qx "Recommends: xdg-utils" "$work/control" || fail "no Recommends: xdg-utils"
   grep -qx "Suggests: cups-client, pkexec" "$work/control" || fail "no Suggests: cups-client, pkexec"
+  grep -q "^Built-Using: .*gcc" "$work/control" || fail "Built-Using does not name the C++ runtime's source"
+  if [ "$static" = ON ]; then
+    grep -q "^Built-Using: .*glibc" "$work/control" || fail "Built-Using does not name glibc"
+  else
+    grep -q "^Depends: .*libc6" "$work/control" || fail "the shared-glibc variant does not depend on libc6"
+  fi
   files=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed -n 's|^\./usr/\(.\)|\1|p' | grep -v '/$' \
-    | grep -v '^share/lintian/' | LC_ALL=C sort)
-  expect_same "the .deb's files under /usr" "$linux_files" "$files"
+    | LC_ALL=C sort)
+  expect_same "the .deb's files under /usr" "$deb_files" "$files"
+  dpkg-deb -x "$deb" "$work/root"
+  docs=$work/root/usr/share/doc/tolvane
+  epoch=$(epoch_of "$build")
+  zcat "$docs/changelog.Debian.gz" | head -n 1 | grep -q "^tolvane ($deb_version) " \
+    || fail "the changelog's first entry is not version $deb_version"
+  zcat "$docs/changelog.Debian.gz" | grep -qF " -- The Tolvane developers <developers@tolvane.github.io>  $(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S +0000')" \
+    || fail "the changelog's date is not SOURCE_DATE_EPOCH's ($epoch)"
+  grep -qx "Source: https://github.com/tolvane/tolvane" "$docs/copyright" || fail "the copyright file's Source is not the source"
+  grep -q "libstdc++.a of gcc" "$docs/copyright" || fail "the copyright file does not name the C++ runtime it contains"
+  if [ "$static" = ON ]; then
+    grep -q "libc.a of glibc" "$docs/copyright" || fail "the copyright file does not name the glibc it contains"
+  fi
+  if readelf -S "$work/root/usr/bin/tolvane" | grep -q '\.comment'; then fail "usr/bin/tolvane keeps its .comment section"; fi
   if [ -n "$tgz" ]; then
-    files=$(tar -tzf "$tgz" | grep -v '/$' | cut -d/ -f2- | grep -v '^share/lintian/' | LC_ALL=C sort)
+    files=$(tar -tzf "$tgz" | grep -v '/$' | cut -d/ -f2- | LC_ALL=C sort)
     expect_same "the .tar.gz's files" "$linux_files" "$files"
   fi
   if command -v lintian >/dev/null; then
-    # Errors fail the check; warnings and the rest are shown.
-    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+    # Every tag counts, down to the informational and pedantic ones: only the overridden stay
+    # silent.
+    lintian -I -E --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>"$work/lintian.err"
     status=$?
     sed 's/^/    lintian: /' "$work/lintian"
-    [ $status = 0 ] || fail "lintian reports errors (status $status)"
+    grep -v 'running with root privileges' "$work/lintian.err" | sed 's/^/    lintian (stderr): /'
+    [ $status = 0 ] || fail "lintian failed (status $status)"
+    [ -s "$work/lintian" ] && fail "lintian reports tags"
   else
     echo "lintian is not installed: the .deb was not checked by it (scripts/install-deps.sh installs it)"
     [ $failures = 0 ] && exit 77
   fi
   ;;
 zip)
-  build=$1 version=$2
+  build=$1 version=$2 schemas=${3:-}
   cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; exit 1; }
   zip=$work/out/tolvane-$version-win64.zip
   [ -f "$zip" ] || { fail "no tolvane-$version-win64.zip was made"; ls "$work/out"; exit 1; }
-  listing=$(cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort)
+  listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort)
   echo "$(basename "$zip"):"
   echo "$listing" | sed 's/^/    /'
-  expect_same "the .zip's files" "$(printf "tolvane-$version-win64/%s\n" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
+  # The same layout in every release: the files at the top, no folder.
+  expect_same "the .zip's files" "$(printf "%s\n" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
+  (cd "$work/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the .zip"
+  grep -q "  $(basename "$zip")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list the .zip"
+  for manifest in tolvane.json winget/Tolvane.Tolvane.yaml winget/Tolvane.Tolvane.installer.yaml \
+                  winget/Tolvane.Tolvane.locale.en-US.yaml; do
+    [ -f "$work/out/$manifest" ] || fail "cpack wrote no $manifest"
+  done
+  grep -q "\"hash\": \"$(cut -d' ' -f1 "$zip.sha256")\"" "$work/out/tolvane.json" \
+    || fail "tolvane.json does not hold the .zip's hash"
+  if [ -n "$schemas" ]; then
+    "$python" "$(dirname "$0")/check_manifests.py" "$work/out" "$version" "$schemas"
+    status=$?
+    if [ $status = 77 ]; then
+      [ $failures = 0 ] && exit 77
+    elif [ $status != 0 ]; then
+      fail "the Scoop and winget manifests"
+    fi
+  fi
   ;;
 *)
   echo "check_install.sh: unknown check $mode" >&2; exit 2 ;;
