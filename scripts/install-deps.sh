@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tolvane needs on Debian: the native toolchain and
 # GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use (the shells whose
-# completions are checked, the manual page's lint, lintian for the .deb). Packages that are
-# already installed are skipped, so a second run costs a second. Run it before
-# scripts/test-all.sh, which installs nothing.
+# completions are checked, the manual page's lint, lintian for the .deb, clang-format for the
+# style check). Packages that are already installed are skipped, so a second run costs a
+# second. Run it before scripts/test-all.sh, which installs nothing.
 set -eu
 
 packages=(
@@ -16,6 +16,7 @@ packages=(
   bash zsh fish mandoc groff-base
   dpkg-dev lintian
   pkg-config
+  clang-format
 )
 # A locale whose decimal separator is ",", for the locale-independence tests.
 test_locale="de_DE.UTF-8"
