@@ -1,4 +1,4 @@
-// POSIX implementation of the shell of Platform.h: the rules of ShellRules.h decide what to run,
+// POSIX implementation of the shell (Shell.h): the rules of ShellRules.h decide what to run,
 // Process.h runs it, and this file joins the two and judges how a started handler fares.
 //
 //   - FILE loses one pair of enclosing double quotes; with SEE_MASK_DOENVSUBST, %NAME% in FILE
