@@ -51,8 +51,7 @@ PUBLIC_LAYERS = {"rkl_consoleapp", "rkl_cmdline", "rkl_text", "rkl_shell", "rkl_
 PRODUCT_DIRS = ("app", "lib", "platform", "examples")
 SOURCE_SUFFIXES = (".h", ".cpp")
 GENERATED = {"app/Version.h"}  # written into the build tree from cmake/Version.h.in
-CMAKE_FILES = ("app/CMakeLists.txt", "lib/text/CMakeLists.txt", "lib/cmdline/CMakeLists.txt",
-               "lib/consoleapp/CMakeLists.txt", "platform/CMakeLists.txt")
+LAYER_DIRS = ("app", "lib", "platform")  # where the CMake files of the layers' targets are
 SYSTEM_PARTS = ("posix", "win32")
 
 INCLUDE_RE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]*)[>"]', re.M)
@@ -196,6 +195,10 @@ def judge(tree, includer, bracket, name):
         return "%s: an example uses the library's public headers (<rkl/...>) only" % written
     if there == CONSUMER:
         return "%s: the product never includes an example" % written
+    for layer, path in ((here, includer), (there, target)):
+        if layer not in ALLOWED:
+            return "%s: %s is in %s, a layer the table of check_layering.py does not know" % (
+                written, path, layer)
     if there == here or there in ALLOWED[here]:
         return None
     return "%s: %s (%s) may not include %s (%s): %s" % (
@@ -240,9 +243,12 @@ def check_tree(root):
                     files.append(os.path.relpath(os.path.join(folder, n), root).replace(os.sep, "/"))
     files.sort()
     cmake_texts = {}
-    for path in CMAKE_FILES:
-        with open(os.path.join(root, path), encoding="utf-8") as f:
-            cmake_texts[path] = f.read()
+    for top in LAYER_DIRS:
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            if "CMakeLists.txt" in names:
+                path = os.path.join(folder, "CMakeLists.txt")
+                with open(path, encoding="utf-8") as f:
+                    cmake_texts[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
     sources, links = read_targets(cmake_texts)
     tree = Tree(files, sources)
 
@@ -302,7 +308,7 @@ SELF_TEST_FILES = [
     "platform/posix/CommandText.h", "platform/posix/Shell-posix.cpp", "platform/posix/Process.cpp",
     "platform/posix/Process.h", "platform/win32/Platform-win32.cpp",
     "platform/win32/Shell-win32.cpp", "platform/win32/SystemLibrary-win32.h",
-    "examples/greet/greet.cpp",
+    "examples/greet/greet.cpp", "lib/extra/Extra.cpp", "lib/extra/include/rkl/extra/Extra.h",
 ]
 
 # (including file, include line, None when it keeps the layering or a piece of the reason)
@@ -351,6 +357,9 @@ SELF_TEST_CASES = [
     ("platform/posix/Shell-posix.cpp", '#include "Process.h"', 'name it from the root: "platform/posix/Process.h"'),
     ("app/App.cpp", '#include "Missing.h"', "names no file of the tree"),
     ("app/App.cpp", "#include <rkl/text/Missing.h>", "names no public header"),
+    # A part of the library the table has not been told of.
+    ("lib/extra/Extra.cpp", "#include <rkl/text/Strings.h>", "rkl_extra, a layer the table of check_layering.py does not know"),
+    ("lib/text/Strings.cpp", "#include <rkl/extra/Extra.h>", "rkl_extra, a layer the table"),
 ]
 
 
