@@ -1,5 +1,5 @@
-// Small helpers of the launcher: the colour wrap of its help texts and the names of the
-// compilers that may build it.
+// Small helpers of the launcher: the colour wrap of its help texts, the names of the compilers
+// that may build it and the facts of the build that --dev-info reports.
 #pragma once
 
 #include <cstddef>

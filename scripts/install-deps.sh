@@ -2,10 +2,10 @@
 # Installs what building and testing Tolvane needs on Debian: the native toolchain and
 # GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use (the shells whose
 # completions are checked, the manual page's lint, lintian for the .deb, Python's PE, schema and
-# YAML readers for the Windows program and its manifests), and from the npm registry the
-# validator of the GitHub workflows, into build/tools/. Packages that are already installed are
-# skipped, so a second run costs a second. Run it before scripts/test-all.sh, which installs
-# nothing.
+# YAML readers for the Windows program and its manifests, clang-format for the style check), and
+# from the npm registry the validator of the GitHub workflows, into build/tools/. Packages that
+# are already installed are skipped, so a second run costs a second. Run it before
+# scripts/test-all.sh, which installs nothing.
 set -eu
 
 packages=(
@@ -19,6 +19,7 @@ packages=(
   dpkg-dev lintian
   pkg-config
   python3-pefile python3-jsonschema python3-yaml
+  clang-format
 )
 # The workflow validator, at a fixed version (tests/install/check_workflows.sh runs it).
 action_validator_version=0.6.0

@@ -1,4 +1,4 @@
-// POSIX implementation of Platform.h except the shell (Shell-posix.cpp): start-up data,
+// POSIX implementation of Platform.h (the shell, Shell.h, is Shell-posix.cpp's): start-up data,
 // identity, case mapping and locale, time, errors and the terminal. Only POSIX (and the few
 // Linux / macOS calls marked as such) belongs here.
 #include <rkl/platform/Platform.h>

@@ -1,4 +1,4 @@
-// POSIX implementation of the shell of Platform.h: the rules of ShellRules.h decide what to run,
+// POSIX implementation of the shell (Shell.h): the rules of ShellRules.h decide what to run,
 // Process.h runs it, and this file joins the two and judges how a started handler fares.
 //
 //   - FILE and the directory are used as given: the system's argument list holds them unquoted

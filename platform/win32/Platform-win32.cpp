@@ -1,4 +1,4 @@
-// Win32 implementation of Platform.h except the shell (Shell-win32.cpp): start-up data,
+// Win32 implementation of Platform.h (the shell, Shell.h, is Shell-win32.cpp's): start-up data,
 // identity, case mapping and locale, time, errors and the console. Only Win32 code belongs
 // here; functions of USER32 and SHELL32 are loaded on first use (SystemLibrary-win32.h).
 #include <rkl/platform/Platform.h>

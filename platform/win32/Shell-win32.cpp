@@ -1,4 +1,4 @@
-// Win32 implementation of the shell of Platform.h: ShellExecuteExW / ShellExecuteW and the
+// Win32 implementation of the shell (Shell.h): ShellExecuteExW / ShellExecuteW and the
 // process calls. SHELL32, USER32 and OLE32 are loaded only when a launch needs them
 // (SystemLibrary-win32.h); only Win32 code belongs here.
 #include <rkl/platform/Platform.h>
