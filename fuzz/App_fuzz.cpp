@@ -25,7 +25,6 @@
 
 #include "app/App.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
@@ -183,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string raw(kProgram);
   if (!arguments.empty()) raw += u" " + arguments;
   TRKCmdLineParser parser(raw, SplitCommandLine(raw));
-  RegisterFuzzLauncherOptions(parser);
+  SetUpLauncherParser(parser, kPlatformParsingMode);
   parser.Parse();
   const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
 
