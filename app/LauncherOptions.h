@@ -138,39 +138,70 @@ constexpr const TLauncherOption& LauncherOption(TLauncherOptionId id) {
 inline constexpr std::array<TLauncherOptionId, 7> kInformationOrder = {
     loDevInfo, loHelp, loQuestionMark, loHome, loSource, loVersion, loLicense};
 
+// What the code that reads the table counts on; a row that breaks a rule stops the build.
 namespace launcher_options {
 
-// Every row sits at its id and has a name; the information options are in kInformationOrder;
-// no name, short or long, is another's (so a parser
-// finds each row by any of its names, and the names of one row all find that row); a shown
-// option that takes a value names it in the usage line, and one that takes none names nothing.
-consteval bool TableIsSound() {
-  const std::size_t n = kLauncherOptions.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const TLauncherOption& a = kLauncherOptions[i];
-    if (static_cast<std::size_t>(a.Id) != i) return false;
-    if (a.ShortName.empty() && a.LongName.empty()) return false;
-    if (!a.Hidden && (a.ValueRequirement == rkl::vrNone) != a.UsageValue.empty()) return false;
-    // A launch option's value is asked for by its short name.
-    if (a.Use == ouLaunch && a.ShortName.empty()) return false;
-    // An information option is answered once, and a launch option never.
-    std::size_t answered = 0;
-    for (const TLauncherOptionId id : kInformationOrder) answered += id == a.Id ? 1 : 0;
-    if (answered != (a.Use == ouInformation ? 1u : 0u)) return false;
-  }
-  for (std::size_t k = 0; k < 2 * n; ++k) {
-    const TLauncherOption& a = kLauncherOptions[k / 2];
-    const std::u16string_view name = k % 2 == 0 ? a.ShortName : a.LongName;
-    for (std::size_t m = 0; m < 2 * n; ++m) {
-      const TLauncherOption& b = kLauncherOptions[m / 2];
-      if (m != k && !name.empty() && name == (m % 2 == 0 ? b.ShortName : b.LongName)) {
-        return false;
-      }
+consteval bool EveryRowAtItsIdWithAName() {
+  for (std::size_t i = 0; i < kLauncherOptions.size(); ++i) {
+    const TLauncherOption& o = kLauncherOptions[i];
+    if (static_cast<std::size_t>(o.Id) != i || (o.ShortName.empty() && o.LongName.empty())) {
+      return false;
     }
   }
-  return kLauncherOptions[kLauncherHelpOptionCount].Id == loDevInfo;
+  return true;
 }
-static_assert(TableIsSound());
+
+// So that a parser finds each row by any of its names, and all names of a row find that row.
+consteval bool NoNameTwice() {
+  const std::size_t names = 2 * kLauncherOptions.size();
+  const auto name = [](std::size_t k) {
+    const TLauncherOption& o = kLauncherOptions[k / 2];
+    return k % 2 == 0 ? o.ShortName : o.LongName;
+  };
+  for (std::size_t k = 0; k < names; ++k) {
+    for (std::size_t m = k + 1; m < names; ++m) {
+      if (!name(k).empty() && name(k) == name(m)) return false;
+    }
+  }
+  return true;
+}
+
+// Every information option has its place in kInformationOrder, once; a launch option has none
+// and is asked for its value by its short name.
+consteval bool EveryOptionIsUsedOnce() {
+  for (const TLauncherOption& o : kLauncherOptions) {
+    std::size_t places = 0;
+    for (const TLauncherOptionId id : kInformationOrder) places += id == o.Id ? 1 : 0;
+    if (places != (o.Use == ouInformation ? 1u : 0u)) return false;
+    if (o.Use == ouLaunch && o.ShortName.empty()) return false;
+  }
+  return true;
+}
+
+// A shown option that takes a value names it in the usage line; one that takes none names
+// nothing.
+consteval bool UsageNamesEveryValue() {
+  for (const TLauncherOption& o : kLauncherOptions) {
+    if (!o.Hidden && (o.ValueRequirement == rkl::vrNone) != o.UsageValue.empty()) return false;
+  }
+  return true;
+}
+
+// The rows registered after the help sections are built would be missing from the help.
+consteval bool RowsAfterTheHelpAreHidden() {
+  for (std::size_t i = kLauncherHelpOptionCount; i < kLauncherOptions.size(); ++i) {
+    if (!kLauncherOptions[i].Hidden) return false;
+  }
+  return true;
+}
+
+static_assert(EveryRowAtItsIdWithAName(), "a row is not at its id, or has no name");
+static_assert(NoNameTwice(), "a name belongs to two options");
+static_assert(EveryOptionIsUsedOnce(),
+              "an information option is not in kInformationOrder once, or a launch option is "
+              "there or has no short name");
+static_assert(UsageNamesEveryValue(), "the usage line does not name an option's value");
+static_assert(RowsAfterTheHelpAreHidden(), "an option registered after the help is built");
 
 }  // namespace launcher_options
 
