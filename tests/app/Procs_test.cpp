@@ -15,17 +15,19 @@ TEST(ColorTextTest, WrapsWithoutCheckingTheName) {
   EXPECT_EQ(ColorText(u"", u"no such colour"), u"<color=no such colour></color>");
 }
 
-// The texts made when the program is compiled carry the same markup as ColorText's.
+// The texts made when the program is compiled carry the same markup as ColorText's. (At
+// namespace scope, where the program makes them: clang 14 fails on them inside a function.)
+constexpr auto kMixedText = FixedText([](auto& out) {
+  out.Append(u"a ");
+  out.AppendColored(u"b", u"white,black");
+  out.AppendColored(u"", u"lime");
+  out.Append(u"");
+});
+constexpr auto kEmptyText = FixedText([](auto&) {});
+
 TEST(FixedTextTest, ColouredPiecesAsColorTextMakesThem) {
-  constexpr auto text = FixedText([](auto& out) {
-    out.Append(u"a ");
-    out.AppendColored(u"b", u"white,black");
-    out.AppendColored(u"", u"lime");
-    out.Append(u"");
-  });
-  EXPECT_EQ(text.View(), u"a " + ColorText(u"b", u"white,black") + ColorText(u"", u"lime"));
-  constexpr auto empty = FixedText([](auto&) {});
-  EXPECT_EQ(empty.View(), u"");
+  EXPECT_EQ(kMixedText.View(), u"a " + ColorText(u"b", u"white,black") + ColorText(u"", u"lime"));
+  EXPECT_EQ(kEmptyText.View(), u"");
 }
 
 constexpr TCompilerFamily kFamilies[] = {TCompilerFamily::Gcc, TCompilerFamily::Clang,
