@@ -1,8 +1,10 @@
 #include "app/App.h"
 
 #include <limits>
+#include <span>
 #include <utility>
 
+#include "app/Colors.h"
 #include "app/HelpTexts.h"
 #include "app/LauncherOptions.h"
 #include "app/Procs.h"
@@ -22,7 +24,8 @@ bool AppDoneRun = false;
 
 namespace {
 
-std::u16string Str(std::u16string_view text) { return std::u16string(text); }
+// An owned copy of the text, to start a concatenation from a view.
+std::u16string CopyToString(std::u16string_view text) { return std::u16string(text); }
 
 // Runs `close` on a process handle when the scope ends, whatever way it ends.
 class ProcessHandleCloser {
@@ -53,17 +56,17 @@ void TApp::Init() {
       u"%AppName% %MajorVersion%.%MinorVersion% [%OSShort% %Bits%-bit] (%AppDate%)");
   Description = u"Performs an operation on a specified file or directory or URL.";
   LicenseName = u"MIT License";
-  LicenseText = Str(kLicenseText);
+  LicenseText = CopyToString(kLicenseText);
   Author = u"The Tolvane developers";
   HomePage = u"https://tolvane.github.io";
   HelpPage = HomePage;
   SourcePage = u"https://github.com/tolvane/tolvane";
   SetTrimExtFromExeName(true);
 
-  OperationColor = u"cyan";
-  LinkColor = u"lightblue";
-  ShowCmdColor = u"darkyellow";
-  WaitForColor = u"lime";
+  OperationColor = kOperationColor;
+  LinkColor = kLinkColor;
+  ShowCmdColor = kShowCmdColor;
+  WaitForColor = kWaitForColor;
 
   InitAppParams(AppParams);
 
@@ -84,23 +87,10 @@ void TApp::Done() {
 }
 
 void TApp::RegisterOptions() {
-  TRKCmdLineParser& clp = *CmdLineParser;
   // The system's own mode, in which the parser was built: Windows hands a program one command
   // line, which the parser splits by its own rules; POSIX hands over the arguments already
   // split, and each of them is taken exactly as it stands.
-  clp.SetParsingMode(kPlatformParsingMode);
-  clp.SetUsageFormat(TwoColumns);
-  clp.SetAllowUnknownParams(true);
-
-  const std::span<const TLauncherOption> options = kLauncherOptions;
-  AddLauncherOptions(clp, options.first(kLauncherHelpOptionCount));
-
-  const std::u16string mainSection = clp.OptionsUsageStr(u"  ", u"main", 110, u"  ", 30);
-  const std::u16string infoSection = clp.OptionsUsageStr(u"  ", u"info", 110, u"  ", 30);
-  OptionsText = u"\r\nOptions:\r\n" + mainSection + u"\r\n\r\nInfo:\r\n" + infoSection;
-
-  // The hidden rest, registered once the sections are built.
-  AddLauncherOptions(clp, options.subspan(kLauncherHelpOptionCount));
+  SetUpLauncherParser(*CmdLineParser, kPlatformParsingMode, &OptionsText);
 }
 
 void TApp::SetExitCodeAndTerminate(std::int32_t exitCode) {
@@ -115,114 +105,50 @@ void TApp::DisplayBuildInfo() {
   };
   std::u16string report;
   report += AppFullNameStr() + u"\r\n";
-  report += Str(info.CompilerLabel) + u" " + CompilerReleaseName(info.CompilerVersion) + u"\r\n";
-  report += Str(info.CompilerVersionLabel) + u": " + oneDecimal(info.CompilerVersion) + u"\r\n";
-  report += Str(info.LibraryVersionLabel) + u": " + oneDecimal(info.LibraryVersion) + u"\r\n";
-  report += u"DEBUG: " + Str(info.Debug ? u"Yes" : u"No") + u"\r\n";
+  report += CopyToString(info.CompilerLabel) + u" " + CompilerReleaseName(info.CompilerVersion) +
+            u"\r\n";
+  report += CopyToString(info.CompilerVersionLabel) + u": " + oneDecimal(info.CompilerVersion) +
+            u"\r\n";
+  report += CopyToString(info.LibraryVersionLabel) + u": " + oneDecimal(info.LibraryVersion) +
+            u"\r\n";
+  report += u"DEBUG: " + CopyToString(info.Debug ? u"Yes" : u"No") + u"\r\n";
   WriteText(report);
 }
 
 void TApp::ProcessOptions() {
-  TRKCmdLineParser& clp = *CmdLineParser;
+  const TRKCmdLineParser& clp = *CmdLineParser;
+  const auto given = [&clp](TLauncherOptionId id) {
+    return IsLauncherOptionGiven(clp, LauncherOption(id));
+  };
 
-  if (clp.IsLongOptionExists(u"dev-info")) {
-    DisplayBuildInfo();
-    Terminate();
+  // The information options in their order, the parse errors after the first of them: the
+  // build information answers even a command line the parser rejected. No argument at all asks
+  // for the help.
+  const std::span<const TLauncherOptionId> information = kInformationOrder;
+  if (given(information.front())) {
+    AnswerInformation(information.front());
     return;
   }
   if (clp.ErrorCount() > 0) {
     DisplayShortUsageAndExit(clp.ErrorsStr(), 2);
     return;
   }
-  if (ParamCount() == 0 || clp.IsLongOptionExists(u"help")) {
-    DisplayHelpAndExit(0);
+  if (ParamCount() == 0) {
+    AnswerInformation(loHelp);
     return;
   }
-  if (clp.IsOptionExists(u"?")) {
-    DisplayHelpAndExit(0);
-    return;
-  }
-  if (clp.IsLongOptionExists(u"home")) {
-    (void)GoToHomePage();
-    Terminate();
-    return;
-  }
-  if (clp.IsLongOptionExists(u"source")) {
-    (void)GoToSourcePage();
-    Terminate();
-    return;
-  }
-  if (clp.IsOptionExists(u"version")) {
-    DisplayBannerAndExit(0);
-    return;
-  }
-  if (clp.IsLongOptionExists(u"license")) {
-    WriteColoredTextLine(u"<color=white,black>" + LicenseName + u"</color>");
-    DisplayLicense();
-    Terminate();
-    return;
-  }
-
-  // The launch options, in this order; the first invalid value ends the run.
-  if (clp.IsOptionExists(u"o")) AppParams.Operation = clp.GetOptionValue(u"o", u"");
-  if (clp.IsOptionExists(u"p")) AppParams.Parameters = clp.GetOptionValue(u"p", u"");
-  if (clp.IsOptionExists(u"d")) AppParams.Directory = clp.GetOptionValue(u"d", u"");
-
-  if (clp.IsOptionExists(u"s")) {
-    TShowCmd showCmd;
-    if (!TryGetShowCmd(clp.GetOptionValue(u"s", u""), true, showCmd)) {
-      DisplayError(u"Invalid value for the -s option!");
-      SetExitCodeAndTerminate(1);
-      return;
-    }
-    AppParams.ShowCmd = showCmd.Value;
-  }
-
-  const bool waitGiven = clp.IsOptionExists(u"w");
-  if (waitGiven) {
-    const std::u16string value = AsciiLowerCase(clp.GetOptionValue(u"w", u""));
-    if (value.empty() || value == u"finish") {
-      AppParams.WaitFor = wfFinish;
-    } else if (value == u"idle") {
-      AppParams.WaitFor = wfIdle;
-    } else {
-      DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(value));
-      WriteColoredTextLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
-                           ColorText(u"idle", WaitForColor));
-      SetExitCodeAndTerminate(1);
+  for (const TLauncherOptionId id : information.subspan(1)) {
+    if (given(id)) {
+      AnswerInformation(id);
       return;
     }
   }
 
-  if (clp.IsOptionExists(u"t")) {
-    if (!waitGiven) {
-      DisplayWarning(
-          u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not "
-          u"specified.");
-    } else {
-      const std::u16string value = AsciiLowerCase(clp.GetOptionValue(u"t", u""));
-      if (value == u"infinite") {
-        AppParams.WaitTime = 4294967295u;
-      } else if (!TryParseTimeInterval(value, AppParams.WaitTime, tiuMilliseconds)) {
-        DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(value));
-        WriteText(u"Cannot convert specified value to time.\r\n");
-        SetExitCodeAndTerminate(1);
-        return;
-      }
-    }
-  }
-
-  if (clp.IsOptionExists(u"hwnd")) {
-    std::u16string value = clp.GetOptionValue(u"hwnd", u"");
-    if (StartsWith(u"0x", value, true)) value = u"$" + value.substr(2);
-    std::int32_t handle = 0;
-    if (!TryStrToInt32(value, handle)) {
-      DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(value) +
-                   u"\" is not a valid integer value!");
-      SetExitCodeAndTerminate(1);
+  // The launch options, in table order; the first invalid value ends the run.
+  for (const TLauncherOption& option : kLauncherOptions) {
+    if (option.Use == ouLaunch && IsLauncherOptionGiven(clp, option) && !TakeLaunchValue(option)) {
       return;
     }
-    AppParams.WindowHandle = static_cast<std::intptr_t>(handle);
   }
 
   const std::int32_t fileCount = clp.UnknownParamCount();
@@ -237,6 +163,131 @@ void TApp::ProcessOptions() {
     return;
   }
   AppParams.FileName = clp.GetUnknownParam(0).Param;
+}
+
+void TApp::AnswerInformation(TLauncherOptionId id) {
+  switch (id) {
+    case loDevInfo:
+      DisplayBuildInfo();
+      Terminate();
+      return;
+    case loHelp:
+    case loQuestionMark:
+      DisplayHelpAndExit(0);
+      return;
+    case loHome:
+      (void)GoToHomePage();
+      Terminate();
+      return;
+    case loSource:
+      (void)GoToSourcePage();
+      Terminate();
+      return;
+    case loVersion:
+      DisplayBannerAndExit(0);
+      return;
+    case loLicense:
+      WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
+      DisplayLicense();
+      Terminate();
+      return;
+    case loOperation:
+    case loParams:
+    case loDirectory:
+    case loShowCmd:
+    case loWait:
+    case loWaitTime:
+    case loWindowHandle:
+      return;  // launch options: their values are taken by TakeLaunchValue
+  }
+}
+
+bool TApp::TakeLaunchValue(const TLauncherOption& option) {
+  const TRKCmdLineParser& clp = *CmdLineParser;
+  const auto value = [&clp, &option] { return clp.GetOptionValue(option.ShortName, u""); };
+
+  switch (option.Id) {
+    case loOperation:
+      AppParams.Operation = value();
+      return true;
+    case loParams:
+      AppParams.Parameters = value();
+      return true;
+    case loDirectory:
+      AppParams.Directory = value();
+      return true;
+
+    case loShowCmd: {
+      TShowCmd showCmd;
+      if (!TryGetShowCmd(value(), true, showCmd)) {
+        DisplayError(u"Invalid value for the -s option!");
+        SetExitCodeAndTerminate(1);
+        return false;
+      }
+      AppParams.ShowCmd = showCmd.Value;
+      return true;
+    }
+
+    case loWait: {
+      const std::u16string mode = AsciiLowerCase(value());
+      if (mode.empty() || mode == u"finish") {
+        AppParams.WaitFor = wfFinish;
+      } else if (mode == u"idle") {
+        AppParams.WaitFor = wfIdle;
+      } else {
+        DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
+        WriteColoredTextLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
+                             ColorText(u"idle", WaitForColor));
+        SetExitCodeAndTerminate(1);
+        return false;
+      }
+      return true;
+    }
+
+    case loWaitTime: {
+      // A time-out without a wait is not looked at.
+      if (!IsLauncherOptionGiven(clp, LauncherOption(loWait))) {
+        DisplayWarning(
+            u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not "
+            u"specified.");
+        return true;
+      }
+      const std::u16string time = AsciiLowerCase(value());
+      if (time == u"infinite") {
+        AppParams.WaitTime = 4294967295u;
+      } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
+        DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
+        WriteText(u"Cannot convert specified value to time.\r\n");
+        SetExitCodeAndTerminate(1);
+        return false;
+      }
+      return true;
+    }
+
+    case loWindowHandle: {
+      std::u16string text = value();
+      if (StartsWith(u"0x", text, true)) text = u"$" + text.substr(2);
+      std::int32_t handle = 0;
+      if (!TryStrToInt32(text, handle)) {
+        DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(text) +
+                     u"\" is not a valid integer value!");
+        SetExitCodeAndTerminate(1);
+        return false;
+      }
+      AppParams.WindowHandle = static_cast<std::intptr_t>(handle);
+      return true;
+    }
+
+    case loHelp:
+    case loQuestionMark:
+    case loVersion:
+    case loLicense:
+    case loHome:
+    case loSource:
+    case loDevInfo:
+      return true;  // information options: answered by AnswerInformation
+  }
+  return true;
 }
 
 void TApp::PerformShellOperation() {
@@ -312,7 +363,7 @@ void TApp::DisplayHelpAndExit(std::int32_t exitCode) {
 }
 
 void TApp::DisplayShortUsageAndExit(std::u16string_view message, std::int32_t exitCode) {
-  if (!message.empty()) WriteText(Str(message) + u"\r\n");
+  if (!message.empty()) WriteText(CopyToString(message) + u"\r\n");
   DisplayUsage();
   DisplayHintTryHelp();
   SetExitCodeAndTerminate(exitCode);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/LauncherOptions.h"
 #include "app/Types.h"
 #include <rkl/consoleapp/ConsoleApp.h>
 #include <rkl/consoleapp/DefinitionList.h>
@@ -56,6 +57,11 @@ class TApp : public rkl::TRKConsoleApp {
   // The three lists and the usage, extra-information, examples and hint texts (HelpTexts.cpp).
   void BuildHelpTexts();
   void DisplayBuildInfo();
+  // The answer to an information option: a display or a web page, and the end of the run.
+  void AnswerInformation(TLauncherOptionId id);
+  // Takes a given launch option's value into AppParams. An invalid value is reported and ends
+  // the run: false.
+  bool TakeLaunchValue(const TLauncherOption& option);
   void SetExitCodeAndTerminate(std::int32_t exitCode);
 };
 

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "app/App.h"
+#include "app/Colors.h"
 #include "app/Concat.h"
 #include "app/HelpTexts.h"
+#include "app/LauncherOptions.h"
 #include "app/Procs.h"
 
 using namespace rkl;
@@ -39,6 +41,41 @@ extern const std::u16string_view kLicenseText =
 namespace {
 
 constexpr std::u16string_view kRule = u"------------------------------------------------------------";
+
+// The options part of the usage line, made from the option table when the program is compiled:
+// each option the help shows, in table order, in brackets with its value's name, as in
+// «[-o Operation] [-w [finish|idle]] [--license]».
+constexpr auto kUsageOptions = FixedText([](auto& out) {
+  bool first = true;
+  for (const TLauncherOption& o : kLauncherOptions) {
+    if (o.Hidden) continue;
+    out.Append(first ? u"[" : u" [");
+    first = false;
+    out.Append(o.ShortName.empty() ? u"--" : u"-");
+    out.Append(o.ShortName.empty() ? o.LongName : o.ShortName);
+    if (!o.UsageValue.empty()) {
+      const bool optional = o.ValueRequirement == vrOptional;
+      out.Append(optional ? u" [" : u" ");
+      std::u16string_view rest = o.UsageValue;
+      for (bool more = true; more;) {
+        const std::size_t bar = rest.find(u'|');
+        more = bar != std::u16string_view::npos;
+        const std::u16string_view alternative = rest.substr(0, bar);
+        if (o.Color.empty()) {
+          out.Append(alternative);
+        } else {
+          out.AppendColored(alternative, o.Color);
+        }
+        if (more) {
+          out.Append(u"|");
+          rest.remove_prefix(bar + 1);
+        }
+      }
+      if (optional) out.Append(u"]");
+    }
+    out.Append(u"]");
+  }
+});
 
 // A list in the layout of the help: terms not indented, definitions indented by two and wrapped
 // at 90 characters.
@@ -102,21 +139,18 @@ void TApp::BuildHelpTexts() {
 
   // Every text below names the program as it is called now, its extension trimmed.
   const std::u16string exe = ExeShortName();
-  HintText = Concat(u"\r\nTry <color=white,black>", exe, u" --help</color> for more information.");
+  HintText = Concat(u"\r\nTry <color=", kHighlightColor, u">", exe,
+                    u" --help</color> for more information.");
 
-  UsageText = Concat(
-      u"\r\nUsage: ", exe, u" <color=yellow>FILE</color> [-o ",
-      Colored{u"Operation", OperationColor}, u"] [-p Parameters] [-d Directory] [-s ",
-      Colored{u"ShowCommand", ShowCmdColor}, u"] [-w [",
-      Colored{u"finish", WaitForColor}, u"|", Colored{u"idle", WaitForColor},
-      u"]] [-t TIME] [-hwnd WindowHandle] [-h] [-V] [--license] [--home] [--source]\r\n\r\n"
-      u"Options are case-sensitive. Options in square brackets are optional.");
+  UsageText = Concat(u"\r\nUsage: ", exe, u" ", Colored{u"FILE", kFileColor}, u" ",
+                     kUsageOptions.View(),
+                     u"\r\n\r\nOptions are case-sensitive. Options in square brackets are "
+                     u"optional.");
 
   const auto link = [this](std::u16string_view address) { return Colored{address, LinkColor}; };
   ExtraInfoText = Concat(
-      u"\r\n", kRule,
-      u"\r\n<color=yellow>FILE</color>\r\n"
-      u"File name or URL or object on which to execute the specified operation.\r\n",
+      u"\r\n", kRule, u"\r\n", Colored{u"FILE", kFileColor},
+      u"\r\nFile name or URL or object on which to execute the specified operation.\r\n",
       kRule, u"\r\nOPERATIONS\r\n\r\n", ListText{*OperationList, 1},
       u"\r\n\r\nMore information (lpOperation): ",
       link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),

@@ -1,8 +1,8 @@
 // The launcher's whole run - option registration, Parse, option processing and the launch -
 // through the main block, with a fake shell and a recording console.
 //
-// Input: a flag byte (bits 0-2: how the fake shell answers, see kShellModes; bit 3: a console is
-// present), then the command line after the program path.
+// Input: a flag byte (bits 0-2: how the fake shell answers, see kShellModes; bit 3: colours are
+// allowed, as on a console), then the command line after the program path.
 //
 // Properties:
 // - the exit status is one of the documented ones: 0, 1, 2 for parse errors, or the shell's or
@@ -25,7 +25,6 @@
 
 #include "app/App.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
@@ -75,7 +74,7 @@ struct Outcome {
   tests::FakeShell Shell;
 };
 
-Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool present) {
+Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool colorsAllowed) {
   std::u16string raw(kProgram);
   if (!arguments.empty()) raw += u" " + std::u16string(arguments);
   platform::SetStartupDataOverride(raw, SplitCommandLine(raw), std::u16string(kProgram));
@@ -83,7 +82,7 @@ Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool present) 
   Outcome outcome;
   outcome.Shell = ShellFor(mode);
   ConsoleRecorder device;
-  const ConsoleState saved = InstallConsoleDevice(&device, present, 0x07);
+  const ConsoleState saved = InstallConsoleDevice(&device, colorsAllowed, 0x07);
   outcome.ExitCode = RunApplication(&outcome.Shell);
   RestoreConsoleState(saved);
   platform::ClearStartupDataOverride();
@@ -165,10 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.TakeByte();
   const std::u16string arguments = input.TakeRestAsText();
   const ShellMode& mode = kShellModes[(flags & 7) % std::size(kShellModes)];
-  const bool present = (flags & 8) != 0;
+  const bool colorsAllowed = (flags & 8) != 0;
 
   const Displays& reference = Reference();
-  const Outcome o = Run(arguments, mode, present);
+  const Outcome o = Run(arguments, mode, colorsAllowed);
   const tests::FakeShell& shell = o.Shell;
   const std::size_t waits = shell.Waits.size();
   const std::size_t closes = shell.Closed.size();
@@ -183,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string raw(kProgram);
   if (!arguments.empty()) raw += u" " + arguments;
   TRKCmdLineParser parser(raw, SplitCommandLine(raw));
-  RegisterFuzzLauncherOptions(parser);
+  SetUpLauncherParser(parser, kPlatformParsingMode);
   parser.Parse();
   const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
 

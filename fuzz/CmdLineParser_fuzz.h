@@ -17,13 +17,25 @@
 #include <utility>
 #include <vector>
 
+#include "app/LauncherOptions.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {
 
 inline constexpr std::u16string_view kProgram = u"tolvane.exe";
+
+// Index in the launcher's table of the option with this short (or long) name, or -1: the
+// target's own lookup, apart from the parser's. Names are case-sensitive, and an empty name is
+// never found.
+inline int FindLauncherOptionRow(std::u16string_view name, bool longName) {
+  if (name.empty()) return -1;
+  for (std::size_t i = 0; i < kLauncherOptions.size(); ++i) {
+    const TLauncherOption& o = kLauncherOptions[i];
+    if ((longName ? o.LongName : o.ShortName) == name) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 inline std::u16string WithoutBlanks(std::u16string_view text) {
   std::u16string out;
@@ -97,8 +109,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   }
 
   rkl::TRKCmdLineParser parser(raw, argumentList, prefixes);
-  RegisterFuzzLauncherOptions(parser);
-  parser.SetParsingMode(systemArgs ? rkl::SystemArgs : rkl::OwnSplitter);
+  SetUpLauncherParser(parser, systemArgs ? rkl::SystemArgs : rkl::OwnSplitter);
   parser.SetAllowUnknownParams(allowUnknown);
   FUZZ_CHECK(parser.RunTimeParamCount() == static_cast<std::int32_t>(arguments.size()),
              "argument count " + std::to_string(parser.RunTimeParamCount()) + " for " + Show(text));
@@ -159,7 +170,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
         name.resize(eq);
       }
       FUZZ_CHECK(e.OptionName == name && e.Parsed, "option name " + Show(e.OptionName) + " of " + Show(e.Param));
-      const int found = FindFuzzLauncherOption(name, isLong);
+      const int found = FindLauncherOptionRow(name, isLong);
       bool hasValue = inlineValue;
       if (found < 0) {
         errors.push_back({name, u"Unregistered option", pos});

@@ -1,6 +1,6 @@
 // The colour markup writer against RemoveColorTags, through the tests' console recorder.
 //
-// Input: a flag byte (bit 0: a console is present; bit 1: write a line instead of a text;
+// Input: a flag byte (bit 0: colours are allowed; bit 1: write a line instead of a text;
 // bit 2: the default attributes carry a flag in bits 8-15; bit 3: line breaks are written in
 // the start attributes), a byte of default attributes, then the text.
 //
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = input.TakeByte();
   const std::uint8_t attributeByte = input.TakeByte();
   const std::u16string text = input.TakeRestAsText();
-  const bool present = (flags & 1) != 0;
+  const bool colorsAllowed = (flags & 1) != 0;
   const bool line = (flags & 2) != 0;
   const bool resetBeforeLineBreak = (flags & 8) != 0;
   const std::uint16_t defaults =
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  Show(ReferenceStrip(text)));
 
   ConsoleRecorder device;
-  const ConsoleState saved = InstallConsoleDevice(&device, present, defaults, resetBeforeLineBreak);
+  const ConsoleState saved = InstallConsoleDevice(&device, colorsAllowed, defaults, resetBeforeLineBreak);
   if (line) {
     WriteColoredTextLine(text);
   } else {
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<ConsoleEvent> changes = device.AttributeChanges();
   const bool markup = text.find(kOpen) != std::u16string::npos;
-  if (!present || !markup) {
+  if (!colorsAllowed || !markup) {
     FUZZ_CHECK(changes.empty(), std::to_string(changes.size()) + " attribute changes for " + Show(text));
     return 0;
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LauncherOptions.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
 #include "fuzz/OptionsUsage_fuzz.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string category = Field(fields, 2);
 
   TRKCmdLineParser parser(u"t", {u"t"});
-  if ((flags & 1) != 0) RegisterFuzzLauncherOptions(parser);
+  if ((flags & 1) != 0) SetUpLauncherParser(parser, OwnSplitter);
   for (std::size_t at = 3, count = 0; at < fields.size() && count < kMaxOptions; at += 6, ++count) {
     Register(parser, fields, at);
   }

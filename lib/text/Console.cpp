@@ -81,8 +81,8 @@ ConsoleState ReadStartState() {
   ConsoleState state;
   state.Device = &RealDevice();
   const platform::ConsoleInfo info = platform::QueryConsole();
-  state.Present = info.Present && !info.ColorsOff;
-  if (info.Present) {
+  state.ColorsAllowed = info.IsConsole && !info.ColorsOff;
+  if (info.IsConsole) {
     state.DefaultAttributes = info.Attributes;
     state.CurrentAttributes = info.Attributes;
     state.AppliedAttributes = info.Attributes;
@@ -116,7 +116,7 @@ bool IsLineBreakChar(char16_t c) { return c == u'\n' || c == u'\v' || c == u'\f'
 void WriteOut(ConsoleState& state, std::u16string_view text) {
   if (text.empty()) return;
   if (state.SuspendedForLineBreak) ApplyAttributes(state, state.AppliedAttributes, state.AppliedOwnPlanes);
-  if (!state.ResetBeforeLineBreak || !state.Present || state.AppliedOwnPlanes == 0) {
+  if (!state.ResetBeforeLineBreak || !state.ColorsAllowed || state.AppliedOwnPlanes == 0) {
     state.Device->Write(text);
     return;
   }
@@ -182,14 +182,14 @@ namespace {
 
 }  // namespace
 
-ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes,
-                                  bool resetBeforeLineBreak) {
+ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool colorsAllowed,
+                                  std::uint16_t defaultAttributes, bool resetBeforeLineBreak) {
   ConsoleState& state = Console();
   const ConsoleState previous = state;
   state.Device->Flush();
   state = ConsoleState{};
   state.Device = device;
-  state.Present = present;
+  state.ColorsAllowed = colorsAllowed;
   state.DefaultAttributes = defaultAttributes;
   state.CurrentAttributes = defaultAttributes;
   state.AppliedAttributes = defaultAttributes;
@@ -207,7 +207,7 @@ void RestoreConsoleState(const ConsoleState& state) {
 // The setters keep bits 0-7 only: bits 8-15 of the start attributes come back with ResetColors.
 void SetTextColor(TConsoleColor color) {
   ConsoleState& state = Console();
-  if (!state.Present) return;
+  if (!state.ColorsAllowed) return;
   state.CurrentAttributes = static_cast<std::uint16_t>((state.CurrentAttributes & 0x00F0) | (color & 0x0F));
   state.CurrentOwnPlanes |= platform::kOwnForeground;
   ApplyAttributes(state, state.CurrentAttributes, state.CurrentOwnPlanes);
@@ -215,7 +215,7 @@ void SetTextColor(TConsoleColor color) {
 
 void SetBackgroundColor(TConsoleColor color) {
   ConsoleState& state = Console();
-  if (!state.Present) return;
+  if (!state.ColorsAllowed) return;
   state.CurrentAttributes =
       static_cast<std::uint16_t>((state.CurrentAttributes & 0x000F) | ((color << 4) & 0xF0));
   state.CurrentOwnPlanes |= platform::kOwnBackground;
@@ -224,7 +224,7 @@ void SetBackgroundColor(TConsoleColor color) {
 
 void ResetColors() {
   ConsoleState& state = Console();
-  if (!state.Present) return;
+  if (!state.ColorsAllowed) return;
   SetTextAttributes(state.DefaultAttributes);
   state.CurrentAttributes = state.DefaultAttributes;
   state.CurrentOwnPlanes = 0;
@@ -232,7 +232,7 @@ void ResetColors() {
 
 void SetTextAttributes(std::uint16_t attributes) {
   ConsoleState& state = Console();
-  if (!state.Present) return;
+  if (!state.ColorsAllowed) return;
   ApplyAttributes(state, attributes, PlanesApartFromDefaults(state, attributes));
 }
 

@@ -323,7 +323,7 @@ std::u16string SystemErrorText(std::uint32_t code) {
 ConsoleInfo QueryConsole() {
   static const ConsoleInfo info = [] {
     ConsoleInfo i;
-    i.Present = ::isatty(STDOUT_FILENO) == 1;
+    i.IsConsole = ::isatty(STDOUT_FILENO) == 1;
     i.Attributes = 0x07;  // stands for the terminal's own colours
     i.ColorsOff = posix::ColorsOffByEnvironment(std::getenv("NO_COLOR"), std::getenv("TERM"));
     i.ResetBeforeLineBreak = true;
@@ -333,7 +333,7 @@ ConsoleInfo QueryConsole() {
 }
 
 void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t ownPlanes) {
-  if (!QueryConsole().Present) return;
+  if (!QueryConsole().IsConsole) return;
   const std::string sequence = posix::SgrSequence(attributes, ownPlanes);
   const std::uint32_t saved = lastError;
   WriteAll(STDOUT_FILENO, sequence);  // a colour change that fails is not an error

@@ -184,7 +184,7 @@ ConsoleInfo QueryConsole() {
     const HANDLE out = StdoutHandle();
     CONSOLE_SCREEN_BUFFER_INFO buffer{};
     if (out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleScreenBufferInfo(out, &buffer)) {
-      i.Present = true;
+      i.IsConsole = true;
       i.Attributes = buffer.wAttributes;
     }
     // NO_COLOR counts when it is set and not empty: its size then includes more than the
@@ -198,7 +198,7 @@ ConsoleInfo QueryConsole() {
 }
 
 void SetConsoleAttributes(std::uint16_t attributes, std::uint8_t) {
-  if (!QueryConsole().Present) return;
+  if (!QueryConsole().IsConsole) return;
   SetConsoleTextAttribute(StdoutHandle(), attributes);
 }
 

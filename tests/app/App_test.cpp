@@ -390,6 +390,56 @@ TEST_F(LauncherTest, WebPagesAreOpenedSilently) {
   EXPECT_EQ(Output(), "");
 }
 
+// The information options are answered in their fixed order, whatever order they are given in:
+// each pair shows what the earlier one shows alone.
+TEST_F(LauncherTest, InformationOptionsAnswerInTheirOrder) {
+  // In the order they are answered; the build information is left to DevInfoWinsOverEverything.
+  const std::u16string_view answers[] = {u"--help", u"-?", u"--home", u"--source", u"-V",
+                                         u"--license"};
+  const auto answer = [this](const std::u16string& arguments) {
+    Shell = FakeShell();
+    const std::int32_t status = RunMain(arguments);
+    return std::to_string(status) + " " + Output() + " opened " +
+           std::to_string(Shell.Opened.size()) + (Shell.Opened.empty() ? "" : U8(Shell.Opened[0]));
+  };
+  for (std::size_t i = 0; i < std::size(answers); ++i) {
+    const std::string alone = answer(std::u16string(answers[i]));
+    for (std::size_t j = i + 1; j < std::size(answers); ++j) {
+      const std::u16string earlier(answers[i]);
+      const std::u16string later(answers[j]);
+      EXPECT_EQ(answer(earlier + u" " + later), alone) << U8(earlier + u" " + later);
+      EXPECT_EQ(answer(later + u" " + earlier + u" a.txt"), alone) << U8(later + u" " + earlier);
+    }
+  }
+}
+
+// The launch options are taken in the table's order, not the command line's: of two invalid
+// values only the first option's is reported.
+TEST_F(LauncherTest, FirstInvalidLaunchOptionInTableOrderEndsTheRun) {
+  struct Invalid {
+    std::u16string_view Arguments;
+    std::string Message;
+  };
+  // In the table's order. The time-out is looked at only with a wait, given valid here.
+  const Invalid invalid[] = {
+      {u"-s SW_MAX", "Invalid value for the -s option!\r\n"},
+      {u"-w none", "Invalid value for the -w option: none\r\nExpected: finish OR idle\r\n"},
+      {u"-w -t 5X", "Invalid value for the -t option: 5x\r\nCannot convert specified value to time.\r\n"},
+      {u"-hwnd 0xZZ",
+       "Invalid value for the -hwnd option!\r\n\"$ZZ\" is not a valid integer value!\r\n"},
+  };
+  for (std::size_t i = 0; i < std::size(invalid); ++i) {
+    for (std::size_t j = i + 1; j < std::size(invalid); ++j) {
+      if (i == 1 && j == 2) continue;  // one -w cannot be both invalid and a valid wait
+      const std::u16string arguments = std::u16string(invalid[j].Arguments) + u" " +
+                                       std::u16string(invalid[i].Arguments) + u" a.txt";
+      EXPECT_EQ(RunMain(arguments), 1) << U8(arguments);
+      EXPECT_EQ(Output(), invalid[i].Message) << U8(arguments);
+      EXPECT_EQ(Shell.ExecuteCalls, 0) << U8(arguments);
+    }
+  }
+}
+
 TEST_F(LauncherTest, LaunchOptionsFillTheRequest) {
   struct Case {
     std::u16string_view Arguments;

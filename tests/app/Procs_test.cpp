@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Colors.h"
+
 #include "platform/Utf.h"
 
 using namespace rkl;
@@ -11,6 +13,21 @@ namespace {
 TEST(ColorTextTest, WrapsWithoutCheckingTheName) {
   EXPECT_EQ(ColorText(u"open", u"cyan"), u"<color=cyan>open</color>");
   EXPECT_EQ(ColorText(u"", u"no such colour"), u"<color=no such colour></color>");
+}
+
+// The texts made when the program is compiled carry the same markup as ColorText's. (At
+// namespace scope, where the program makes them: clang 14 fails on them inside a function.)
+constexpr auto kMixedText = FixedText([](auto& out) {
+  out.Append(u"a ");
+  out.AppendColored(u"b", u"white,black");
+  out.AppendColored(u"", u"lime");
+  out.Append(u"");
+});
+constexpr auto kEmptyText = FixedText([](auto&) {});
+
+TEST(FixedTextTest, ColouredPiecesAsColorTextMakesThem) {
+  EXPECT_EQ(kMixedText.View(), u"a " + ColorText(u"b", u"white,black") + ColorText(u"", u"lime"));
+  EXPECT_EQ(kEmptyText.View(), u"");
 }
 
 constexpr TCompilerFamily kFamilies[] = {TCompilerFamily::Gcc, TCompilerFamily::Clang,

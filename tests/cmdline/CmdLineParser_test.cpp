@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/LauncherOptions.h"
 #include "fuzz/CmdLineParser_fuzz.h"
-#include "fuzz/LauncherOptions.h"
 #include "fuzz/OptionsUsage_fuzz.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
@@ -35,7 +35,7 @@ std::string Join(const TArgv& items, std::string_view separator) {
 }
 
 // The launcher's own option set, registered the way the launcher registers it.
-void RegisterLauncherOptions(TRKCmdLineParser& p) { RegisterFuzzLauncherOptions(p); }
+void RegisterLauncherOptions(TRKCmdLineParser& p) { SetUpLauncherParser(p, OwnSplitter); }
 
 // Both syntaxes, whatever system the tests run on: short options with "-" and "/", and with "-"
 // alone.

@@ -23,8 +23,8 @@ ConsoleEvent A(std::uint16_t attributes, std::uint8_t ownPlanes) {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void Install(bool present, std::uint16_t defaults = 0x07, bool resetBeforeLineBreak = false) {
-    Saved_ = InstallConsoleDevice(&Device, present, defaults, resetBeforeLineBreak);
+  void Install(bool colorsAllowed, std::uint16_t defaults = 0x07, bool resetBeforeLineBreak = false) {
+    Saved_ = InstallConsoleDevice(&Device, colorsAllowed, defaults, resetBeforeLineBreak);
     Installed_ = true;
   }
   void SetUp() override {

@@ -103,7 +103,7 @@ std::u16string SystemErrorText(std::uint32_t code);
 // Console (standard output)
 
 struct ConsoleInfo {
-  bool Present = false;            // the output handle is a console (POSIX: a terminal)
+  bool IsConsole = false;          // the output handle is a console (POSIX: a terminal)
   std::uint16_t Attributes = 0x07; // its text attributes at the time of the query
   // The environment asks for text without colours: NO_COLOR set to a non-empty value (both
   // systems), or on POSIX TERM=dumb. The console stays a console; the program just sets no

@@ -33,11 +33,11 @@ class ConsoleDevice {
 // runs (and in any case before the first use), so that the saved output code page is the one the
 // process started with even when nothing is written before a started program changes it.
 //
-// Present is true when colours can be set: standard output is a console and the environment did
-// not turn colours off (NO_COLOR, or TERM=dumb on POSIX).
+// ColorsAllowed is true when colours can be set: standard output is a console and the
+// environment did not turn colours off (NO_COLOR, or TERM=dumb on POSIX).
 struct ConsoleState {
   ConsoleDevice* Device = nullptr;
-  bool Present = false;
+  bool ColorsAllowed = false;
   std::uint16_t DefaultAttributes = 0x07;
   std::uint16_t CurrentAttributes = 0x07;
   std::uint8_t CurrentOwnPlanes = 0;  // the planes of CurrentAttributes a colour setter chose
@@ -54,10 +54,10 @@ struct ConsoleState {
 ConsoleState& Console();
 
 // Puts another device in place of the real one (tests); returns the state that was in force.
-// `present`, `defaultAttributes` and `resetBeforeLineBreak` take the place of what the real
+// `colorsAllowed`, `defaultAttributes` and `resetBeforeLineBreak` take the place of what the real
 // console would report.
-ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool present, std::uint16_t defaultAttributes,
-                                  bool resetBeforeLineBreak = false);
+ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool colorsAllowed,
+                                  std::uint16_t defaultAttributes, bool resetBeforeLineBreak = false);
 void RestoreConsoleState(const ConsoleState& state);
 
 // The colour setters do nothing without a console. SetTextColor and SetBackgroundColor change one
