@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/App.h"
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
+#include "tests/support/FuzzSupport.h"
+#include "tests/support/LauncherOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>

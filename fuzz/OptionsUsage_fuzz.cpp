@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
-#include "fuzz/OptionsUsage_fuzz.h"
+#include "tests/support/FuzzSupport.h"
+#include "tests/support/LauncherOptions.h"
+#include "tests/support/OptionsUsage_fuzz.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 using namespace rkl;

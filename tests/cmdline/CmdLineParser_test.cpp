@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/CmdLineParser_fuzz.h"
-#include "fuzz/LauncherOptions.h"
-#include "fuzz/OptionsUsage_fuzz.h"
+#include "tests/support/CmdLineParser_fuzz.h"
+#include "tests/support/LauncherOptions.h"
+#include "tests/support/OptionsUsage_fuzz.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>

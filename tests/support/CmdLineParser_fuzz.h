@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/LauncherOptions.h"
+#include "tests/support/FuzzSupport.h"
+#include "tests/support/LauncherOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {
