@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/App.h"
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/CmdLineParser_fuzz.h"
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/CmdLineParser_fuzz.h"
+#include "tests/support/FuzzSupport.h"
 
 using namespace rkl;
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include "tests/support/ConsoleRecorder.h"

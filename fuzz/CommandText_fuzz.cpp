@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include "platform/posix/CommandText.h"
 #include "platform/posix/ShellText.h"

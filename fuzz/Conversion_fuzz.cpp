@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/Conversion_fuzz.h"
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/Conversion_fuzz.h"
+#include "tests/support/FuzzSupport.h"
 
 using namespace rkl;
 

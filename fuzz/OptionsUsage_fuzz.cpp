@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/LauncherOptions.h"
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/OptionsUsage_fuzz.h"
+#include "tests/support/FuzzSupport.h"
+#include "tests/support/OptionsUsage_fuzz.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 using namespace rkl;

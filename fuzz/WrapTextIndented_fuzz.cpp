@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/FuzzSupport.h"
-#include "fuzz/WrapTextIndented_fuzz.h"
+#include "tests/support/FuzzSupport.h"
+#include "tests/support/WrapTextIndented_fuzz.h"
 
 using namespace rkl;
 

@@ -43,12 +43,9 @@ constexpr char16_t kExePath[] = u"tolvane.exe";
 class LauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Plain output (no console): messages without attribute changes, unless a test asks.
-    Saved = InstallConsoleDevice(&Console, false, 0x07);
     platform::SetLastErrorCode(0);
   }
   void TearDown() override {
-    RestoreConsoleState(Saved);
     platform::ClearStartupDataOverride();
   }
 
@@ -79,8 +76,9 @@ class LauncherTest : public ::testing::Test {
   }
 
   ConsoleRecorder Console;
+  // Plain output (no console): messages without attribute changes, unless a test asks.
+  ScopedConsoleDevice ConsoleSwap{Console, false, 0x07};
   FakeShell Shell;
-  ConsoleState Saved;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -206,7 +204,7 @@ TEST_F(ShellOperationTest, FailureBranches) {
 }
 
 TEST_F(ShellOperationTest, FailureMessageInErrorColours) {
-  InstallConsoleDevice(&Console, true, 0x07);
+  ConsoleSwap.Reinstall(true, 0x07);
   Shell.Succeed = false;
   Shell.InstApp = 2;
   Launcher->PerformShellOperation();
@@ -309,7 +307,7 @@ TEST_F(LauncherTest, HelpForms) {
 TEST_F(LauncherTest, HelpWordsInTheirColours) {
   // Yellow 0x0E, cyan 0x0B, dark yellow 0x06, lime 0x0A, light blue 0x09 on the default
   // background; the rest of the help in the default colours.
-  InstallConsoleDevice(&Console, true, 0x07);
+  ConsoleSwap.Reinstall(true, 0x07);
   EXPECT_EQ(RunMain(u""), 0);
   std::vector<std::string> expected = {
       // The usage line.
@@ -361,7 +359,7 @@ TEST_F(LauncherTest, VersionShowsOnlyTheBanner) {
 }
 
 TEST_F(LauncherTest, LicenseNameInWhiteOnBlackThenTheText) {
-  InstallConsoleDevice(&Console, true, 0x07);
+  ConsoleSwap.Reinstall(true, 0x07);
   EXPECT_EQ(RunMain(u"--license"), 0);
   EXPECT_EQ(Output().rfind("[0F][0F]MIT License[07][07]\r\n"
                            "\r\nCopyright (c) 2022 The Tolvane developers\r\n\r\n"
@@ -526,7 +524,7 @@ TEST_F(LauncherTest, ArgumentsWithoutFileAreNoRequestForHelp) {
 // User text in a message is shown, never obeyed: control characters come out as escapes and
 // colour markup as its letters.
 TEST_F(LauncherTest, EchoedValuesCannotDriveTheTerminal) {
-  InstallConsoleDevice(&Console, true, 0x07);
+  ConsoleSwap.Reinstall(true, 0x07);
   EXPECT_EQ(RunMain(u"-w=\x1b]2;x\x07\r\n a.txt"), 1);
   EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -w option: \\x1b]2;x\\x07\\x0d\\x0a[07]\r\n"
                       "Expected: [0A]finish[07] OR [0A]idle[07][07]\r\n");
@@ -541,7 +539,7 @@ TEST_F(LauncherTest, EchoedValuesCannotDriveTheTerminal) {
 }
 
 TEST_F(LauncherTest, TimeOutWithoutWaitIsIgnoredWithAWarning) {
-  InstallConsoleDevice(&Console, true, 0x07);
+  ConsoleSwap.Reinstall(true, 0x07);
   Shell.Process = kProcess;
   EXPECT_EQ(RunMain(u"-t 5s a.txt"), 0);
   EXPECT_EQ(Output(),

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/LauncherOptions.h"
-#include "fuzz/CmdLineParser_fuzz.h"
-#include "fuzz/OptionsUsage_fuzz.h"
+#include "tests/support/CmdLineParser_fuzz.h"
+#include "tests/support/OptionsUsage_fuzz.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>
@@ -1001,14 +1001,13 @@ TEST(RemoveColorTagsTest, SameCharactersAsTheWriter) {
       {"", ""},
   };
   ConsoleRecorder device;
-  const ConsoleState saved = InstallConsoleDevice(&device, true, 0x07);
+  ScopedConsoleDevice swap(device, true, 0x07);
   for (const Case& c : cases) {
     device.Clear();
     WriteColoredText(U(c.text));
     EXPECT_EQ(S(RemoveColorTags(U(c.text))), c.stripped) << "text: " << c.text;
     EXPECT_EQ(S(device.Text()), c.stripped) << "text: " << c.text;
   }
-  RestoreConsoleState(saved);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ import subprocess
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 if sys.platform != "win32":
     import pty_run  # noqa: E402
+import tolvane_test as tt  # noqa: E402
 
 MESSAGE = "Invalid value for the -w option: {}\r\nExpected: finish OR idle\r\n"
 
@@ -42,12 +43,6 @@ def escaped(text):
     return "".join(c if ord(c) < 0x80 else "\\u%04x" % ord(c) for c in text)
 
 
-def windows_path(host_path, wine=True):
-    if not wine:
-        return os.path.abspath(host_path)
-    return "Z:" + os.path.abspath(host_path).replace("/", "\\")
-
-
 def run_in_terminal(command, timeout=60):
     """Runs command with a pseudo-terminal as its standard handles (on Windows in a new
     console); returns (status, output)."""
@@ -64,36 +59,34 @@ def main():
     parser.add_argument("--runner", required=True)
     parser.add_argument("--wine", help="wrapper that runs a Windows program (Wine)")
     args = parser.parse_args()
+    target = tt.Target(args.binary, args.wine)
 
-    failed = 0
+    def run_case(work, index, code_page, mode, value, encoding):
+        out_path = os.path.join(work, "out%d.txt" % index)
+        command = target.command([str(code_page), mode, target.target_path(out_path),
+                                  target.target_path(target.binary), "-w", escaped(value), "x"],
+                                 os.path.abspath(args.runner))
+        status, terminal = run_in_terminal(command)
+        expected = MESSAGE.format(value).encode(encoding, errors="replace")
+        try:
+            with open(out_path, "rb") as f:
+                actual = f.read()
+        except FileNotFoundError:
+            actual = None
+        problems = []
+        if status != 1:
+            problems.append("exit status %d, expected 1" % status)
+        if actual != expected:
+            problems.append("output %r, expected %r" % (actual, expected))
+        if problems:
+            problems.append("terminal: %r" % terminal[-500:])
+        return problems
+
+    loop = tt.CaseLoop()
     with tempfile.TemporaryDirectory(prefix="tolvane-codepage-") as work:
         for index, (name, code_page, mode, value, encoding) in enumerate(CASES):
-            out_path = os.path.join(work, "out%d.txt" % index)
-            wine = args.wine is not None
-            command = ([args.wine] if wine else []) + [
-                args.runner, str(code_page), mode, windows_path(out_path, wine),
-                windows_path(args.binary, wine), "-w", escaped(value), "x"]
-            status, terminal = run_in_terminal(command)
-            expected = MESSAGE.format(value).encode(encoding, errors="replace")
-            try:
-                with open(out_path, "rb") as f:
-                    actual = f.read()
-            except FileNotFoundError:
-                actual = None
-            problems = []
-            if status != 1:
-                problems.append("exit status %d, expected 1" % status)
-            if actual != expected:
-                problems.append("output %r, expected %r" % (actual, expected))
-            if problems:
-                failed += 1
-                print("FAIL %s: %s" % (name, "; ".join(problems)))
-                print("     terminal: %r" % terminal[-500:])
-            else:
-                print("ok   %s" % name)
-    print("%d of %d cases failed" % (failed, len(CASES)) if failed else "all %d cases passed"
-          % len(CASES))
-    return 1 if failed else 0
+            loop.run(name, lambda: run_case(work, index, code_page, mode, value, encoding))
+    return loop.finish()
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,11 @@ class ConsoleAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetStartup(u"app", kExePath);
-    Device.CodePage = 850;
-    Saved = InstallConsoleDevice(&Device, true, 0x07);
+    Device.CodePage = 850;  // before the installation, which saves the device's code page
+    Swap.emplace(Device, true, 0x07);
   }
   void TearDown() override {
-    RestoreConsoleState(Saved);
+    Swap.reset();
     platform::ClearStartupDataOverride();
   }
 
@@ -55,7 +56,7 @@ class ConsoleAppTest : public ::testing::Test {
   static std::u16string Os() { return std::u16string(platform::OSShortName()); }
 
   ConsoleRecorder Device;
-  ConsoleState Saved;
+  std::optional<ScopedConsoleDevice> Swap;
 };
 
 // --- Creation, destruction, run state -----------------------------------------------------------

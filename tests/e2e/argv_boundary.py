@@ -16,6 +16,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tolvane_test as tt  # noqa: E402
+
 RECORDER = b"""#!/bin/sh
 { printf '%s\\0' "$(pwd)"; for a in "$@"; do printf '%s\\0' "$a"; done; } >> "$RECORD_LOG"
 printf '\\n' >> "$RECORD_LOG"
@@ -28,7 +31,8 @@ INJECTION = b'sh" -p "-c touch pwned'
 class Case:
     def __init__(self, name, args, records, exit=0, files=(), dirs=(), env=None):
         self.name = name
-        self.args = args        # bytes; b"{rec}" stands for the recorder program's path
+        self.args = args        # bytes; b"{rec}" stands for the recorder program's path and
+        #                         b"{work}" for the case's working directory
         self.records = records  # the expected records: [working directory or None, arg, ...]
         self.exit = exit
         self.files = files      # plain files made in the working directory first
@@ -99,11 +103,7 @@ CASES = [
 
 
 def fill(value, values):
-    if isinstance(value, str):
-        value = value.encode()
-    for key, replacement in values.items():
-        value = value.replace(key, replacement)
-    return value
+    return tt.fill(value.encode() if isinstance(value, str) else value, values)
 
 
 def read_records(path):
@@ -130,7 +130,7 @@ def run_case(binary, case, root, index):
     # The desktop opener is the recorder too; PATH holds nothing else but the system's tools.
     os.symlink(recorder, os.path.join(bin_dir, b"xdg-open"))
     log = os.path.join(root, "case%02d.log" % index).encode()
-    values = {b"{rec}": recorder, b"{work}": work}
+    values = {"rec": recorder, "work": work}
     for name in case.files:
         with open(os.path.join(work, name), "wb") as f:
             f.write(b"text\n")
@@ -178,24 +178,13 @@ def main():
         return 2
     binary = os.path.abspath(sys.argv[1])
     root = tempfile.mkdtemp(prefix="tolvane-argv.")
-    failed = 0
+    loop = tt.CaseLoop()
     try:
         for index, case in enumerate(CASES):
-            failures = run_case(binary, case, root, index)
-            if failures:
-                failed += 1
-                print("FAIL  %s" % case.name)
-                for failure in failures:
-                    print("  " + failure)
-            else:
-                print("ok    %s" % case.name)
+            loop.run(case.name, lambda: run_case(binary, case, root, index))
     finally:
         shutil.rmtree(root, ignore_errors=True)
-    if failed:
-        print("%d of %d cases failed" % (failed, len(CASES)))
-        return 1
-    print("all %d cases passed" % len(CASES))
-    return 0
+    return loop.finish()
 
 
 if __name__ == "__main__":

@@ -8,9 +8,12 @@ through WRAPPER, with --wrapper a command put in front of it (memcheck). Each ca
 standard output a pipe and compares every byte.
 """
 import argparse
-import shlex
+import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tolvane_test as tt  # noqa: E402
 
 TAIL = ["from main", "function-local static", "static object"]
 
@@ -23,36 +26,29 @@ def expected(extra, eol):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
-    parser.add_argument("--wine")
-    parser.add_argument("--wrapper")
+    tt.add_target_options(parser)
     args = parser.parse_args()
-    command = shlex.split(args.wrapper) if args.wrapper else []
-    if args.wine:
-        command.append(args.wine)
-    command.append(args.program)
-    eol = "\r\n" if args.wine else "\n"
-    failed = 0
-    # A short text, and one past the buffer's first rooms.
-    for extra in (0, 2000):
-        result = subprocess.run(command + [str(extra)], stdin=subprocess.DEVNULL,
+    target = tt.Target(args.program, args.wine, args.wrapper)
+
+    def run_case(extra):
+        result = subprocess.run(target.command([str(extra)]), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-        want = expected(extra, eol)
+        want = expected(extra, target.eol)
         problems = []
         if result.returncode != 0:
             problems.append("exit status %d" % result.returncode)
         if result.stdout != want:
             problems.append("standard output %r... (%d bytes), expected %r... (%d bytes)"
                             % (result.stdout[-120:], len(result.stdout), want[-120:], len(want)))
-        if result.stderr and not args.wine:
+        if result.stderr and not target.windows:
             problems.append("standard error: %r" % result.stderr[:600])
-        if problems:
-            failed += 1
-            print("FAIL %d filler lines" % extra)
-            for p in problems:
-                print("  " + p)
-        else:
-            print("ok   %d filler lines" % extra)
-    return 1 if failed else 0
+        return problems
+
+    loop = tt.CaseLoop()
+    # A short text, and one past the buffer's first rooms.
+    for extra in (0, 2000):
+        loop.run("%d filler lines" % extra, lambda: run_case(extra))
+    return loop.finish()
 
 
 if __name__ == "__main__":

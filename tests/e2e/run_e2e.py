@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of the tolvane binary: real command lines, exact output and exit status.
 
-    run_e2e.py BINARY --probe PROBE --license LICENSE [--wine WRAPPER] [-k NAME]
+    run_e2e.py BINARY --probe PROBE --license LICENSE [--wine WRAPPER] [--wrapper CMD]
+               [-k NAME] [--update]
 
 BINARY is the native program: on Windows the .exe itself; elsewhere, with --wine, the Windows
 .exe run through WRAPPER (Wine), or without it the POSIX program. The
@@ -9,20 +10,25 @@ probe is the small program the launches start (it logs its arguments and working
 $TOLVANE_PROBE_LOG, sleeps $TOLVANE_PROBE_SLEEP_MS and exits with $TOLVANE_PROBE_EXIT).
 
 Every case is one row of CASES: the arguments, the expected exit status, the expected standard
-output (exact, line by line) and, for real launches, what the probe must have logged. Standard
+output (exact, byte for byte) and, for real launches, what the probe must have logged. Standard
 output goes to a file, not a pipe, so that a probe left running does not hold the run open.
+
+The fixed screens (help, banner, usage) are the committed files of expected/. With --update (or
+TOLVANE_UPDATE_EXPECTED=1) a screen that differs is written from the real output instead of
+failing the case; every other check still counts.
 """
 
 import argparse
+import difflib
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-import help_screen as hs
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tolvane_test as tt  # noqa: E402
 
 # --- One case -------------------------------------------------------------------------------------
 
@@ -33,8 +39,8 @@ class Case:
         self.name = name
         self.args = args          # list; "{probe}", "{dir}", "{missing}" are filled in
         self.exit = exit          # expected exit status
-        # callable(ctx) -> expected lines; "dev-info" for the build report (DEV_INFO_RE); None
-        # when the output is not looked at
+        # callable(ctx) -> expected lines; a Screen; "dev-info" for the build report
+        # (DEV_INFO_RE); None when the output is not looked at
         self.out = out
         self.systems = systems
         self.env = env or {}
@@ -56,16 +62,21 @@ def lines(*items):
     return lambda ctx: list(items)
 
 
-def help_screen(ctx):
-    return hs.full_help_lines(ctx.exe_short, ctx.os_short)
+class Screen:
+    """A committed screen (tests/support/tolvane_test.py) as the whole output, after the lines
+    of `message` (an error list, lines parted by "\r\n") where there is one."""
+
+    def __init__(self, name, message=""):
+        self.name = name
+        self.message_lines = message.split("\r\n") if message else []
 
 
-def banner(ctx):
-    return hs.banner_lines(ctx.os_short)
+help_screen = Screen("help")
+banner = Screen("banner")
 
 
 def short_usage(message):
-    return lambda ctx: hs.short_usage_lines(message, ctx.exe_short, ctx.os_short)
+    return Screen("usage", message)
 
 
 def license_screen(ctx):
@@ -229,60 +240,16 @@ DEV_INFO_RE = [
 
 # --- Running --------------------------------------------------------------------------------------
 
-class Context:
+class Context(tt.Target):
     def __init__(self, args, work):
-        self.binary = os.path.abspath(args.binary)
-        self.wine = args.wine
-        self.windows = args.wine is not None or sys.platform == "win32"
-        self.system = "windows" if self.windows else "posix"
-        self.os_short = "Win" if self.windows else {"Darwin": "macOS"}.get(os.uname().sysname,
-                                                                            "Linux")
-        self.eol = "\r\n" if self.windows else "\n"
+        super().__init__(args.binary, args.wine, args.wrapper)
         self.license_path = args.license
         self.work = work
         self.probe_host = os.path.abspath(args.probe)
         self.exe_short = "tolvane"
 
-    def target_path(self, host_path):
-        """A host path as the program under test sees it (Wine shows the host's root as Z:)."""
-        if not self.wine:
-            return host_path
-        return "Z:" + host_path.replace("/", "\\")
 
-
-def fill(text, values):
-    for key, value in values.items():
-        text = text.replace("{" + key + "}", value)
-    return text
-
-
-def read_log(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            content = f.read().splitlines()
-    except FileNotFoundError:
-        return None
-    record = {"begin": False, "cwd": None, "args": [], "ended": False}
-    for line in content:
-        if line == "begin":
-            record["begin"] = True
-        elif line.startswith("cwd="):
-            record["cwd"] = line[4:]
-        elif line.startswith("arg="):
-            record["args"].append(line[4:])
-        elif line == "end":
-            record["ended"] = True
-    return record
-
-
-def wait_for_end(path, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        record = read_log(path)
-        if record is not None and record["ended"]:
-            return record
-        time.sleep(0.05)
-    return read_log(path)
+fill = tt.fill
 
 
 def run_case(ctx, case, index, pending):
@@ -305,8 +272,7 @@ def run_case(ctx, case, index, pending):
         binary = os.path.join(case_dir, case.exe_name + suffix)
         shutil.copy2(ctx.binary, binary)
         exe_short = case.exe_name.rsplit(".", 1)[0] if not ctx.windows else case.exe_name
-    command = (ctx.wrapper + ([ctx.wine] if ctx.wine else []) + [binary]
-               + [fill(a, values) for a in case.args])
+    command = ctx.command([fill(a, values) for a in case.args], binary)
 
     env = dict(os.environ)
     env.update({k: fill(v, values) for k, v in case.env.items()})
@@ -329,7 +295,7 @@ def run_case(ctx, case, index, pending):
             proc.wait()
             return ["did not end within 60 s"]
     # The log as it was when the program returned.
-    at_return = read_log(log)
+    at_return = tt.read_probe_log(log)
 
     failures = []
     if status != case.exit:
@@ -369,20 +335,25 @@ def check_output(ctx, case, actual, exe_short):
                 for i, (p, line) in enumerate(zip(patterns, got)) if not re.fullmatch(p, line)]
     if case.out is None:
         return []
-    saved = ctx.exe_short
-    ctx.exe_short = exe_short
-    try:
-        expected_lines = case.out(ctx)
-    finally:
-        ctx.exe_short = saved
-    expected = "".join(line + ctx.eol for line in expected_lines)
+    if isinstance(case.out, Screen):
+        before = "".join(line + ctx.eol for line in case.out.message_lines)
+        expected = before + tt.screen_text(case.out.name, exe_short, ctx.os_short, ctx.eol)
+        if actual != expected and tt.update_mode() and actual.startswith(before):
+            try:
+                if tt.update_screen(case.out.name, exe_short, ctx.os_short, ctx.eol,
+                                    actual[len(before):]):
+                    print("  updated %s" % os.path.relpath(tt.screen_path(case.out.name)))
+                return []
+            except ValueError as e:
+                return [str(e)]
+    else:
+        expected = "".join(line + ctx.eol for line in case.out(ctx))
     if actual == expected:
         return []
     return ["standard output differs:\n" + diff(expected, actual, ctx.eol)]
 
 
 def diff(expected, actual, eol):
-    import difflib
     exp = expected.split(eol)
     act = actual.split(eol)
     out = list(difflib.unified_diff(exp, act, "expected", "actual", lineterm="", n=2))
@@ -400,16 +371,16 @@ def same_path(ctx, a, b):
 
 def check_probe(ctx, check, at_return, log, values, pending):
     failures = []
-    if check.ended is True and not (at_return and at_return["ended"]):
+    if check.ended is True and not (at_return and at_return["end"]):
         failures.append("the program returned before the probe ended")
-    if check.ended is False and at_return is not None and at_return["ended"]:
+    if check.ended is False and at_return is not None and at_return["end"]:
         failures.append("the program waited for the probe's end")
     if check.ended is False:
         # Its end is awaited once, for all such probes, after the last case.
         pending.append(log)
-        record = wait_for_begin(log)
+        record = tt.wait_for_probe(log, "begin")
     else:
-        record = wait_for_end(log, 30)
+        record = tt.wait_for_probe(log, "end")
     if record is None or not record["begin"]:
         return failures + ["the probe did not run"]
     if check.args is not None and record["args"] != check.args:
@@ -420,55 +391,34 @@ def check_probe(ctx, check, at_return, log, values, pending):
     return failures
 
 
-def wait_for_begin(path, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        record = read_log(path)
-        if record is not None and record["begin"]:
-            return record
-        time.sleep(0.05)
-    return read_log(path)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("binary")
     parser.add_argument("--probe", required=True)
     parser.add_argument("--license", required=True)
-    parser.add_argument("--wine", help="wrapper that runs a Windows program")
-    parser.add_argument("--wrapper", help="command put in front of every run of the binary, "
-                        "such as valgrind with its options (one text, split like a shell)")
+    tt.add_target_options(parser)
     parser.add_argument("-k", dest="only", help="run only the cases whose name contains this")
+    parser.add_argument("--update", action="store_true",
+                        help="write the committed screens from the real output")
     args = parser.parse_args()
+    if args.update:
+        os.environ[tt.UPDATE_ENV] = "1"
 
     work = tempfile.mkdtemp(prefix="tolvane-e2e-")
     ctx = Context(args, work)
-    import shlex
-    ctx.wrapper = shlex.split(args.wrapper) if args.wrapper else []
     pending = []
-    failed = 0
-    ran = 0
+    loop = tt.CaseLoop(args.only)
     try:
         for index, case in enumerate(CASES):
-            if ctx.system not in case.systems or (args.only and args.only not in case.name):
+            if ctx.system not in case.systems or not loop.wanted(case.name):
                 continue
-            ran += 1
-            started = time.monotonic()
-            failures = run_case(ctx, case, index, pending)
-            took = time.monotonic() - started
-            if failures:
-                failed += 1
-                print("FAIL %s (%s)" % (case.name, " ".join(case.args) or "no argument"))
-                for failure in failures:
-                    print("  " + failure.replace("\n", "\n  "))
-            else:
-                print("ok   %s (%.1f s)" % (case.name, took))
+            loop.run(case.name, lambda: run_case(ctx, case, index, pending),
+                     " ".join(case.args) or "no argument")
         for log in pending:
-            wait_for_end(log, 30)
+            tt.wait_for_probe(log, "end")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%d of %d cases failed" % (failed, ran) if failed else "all %d cases passed" % ran)
-    return 1 if failed or ran == 0 else 0
+    return loop.finish()
 
 
 if __name__ == "__main__":

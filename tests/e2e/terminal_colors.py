@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import pty_run  # noqa: E402
+import tolvane_test as tt  # noqa: E402
 
 try:
     import pyte
@@ -135,8 +136,9 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--wine")
     args = parser.parse_args()
-    command = ([args.wine] if args.wine else []) + [args.binary]
-    wine = bool(args.wine)
+    target = tt.Target(args.binary, args.wine)
+    command = target.command([])
+    wine = target.windows
     failures = []
 
     run = Run(["-s", "bad"], command, {})

@@ -5,7 +5,8 @@ without a crash, a hang or a word on standard error.
     run_faults.py BINARY --probe PROBE [--emulator WRAPPER --no-console-helper EXE]
                   [--wrapper "CMD ..."] [--launches N] [-k NAME]
 
-BINARY is the native program, or with --emulator the Windows .exe run through WRAPPER (Wine);
+BINARY is the native program, or with --emulator (or --wine) the Windows .exe run through
+WRAPPER (Wine);
 the no-console helper then starts it without any console or standard handle. --wrapper puts a
 command such as valgrind in front of every run of the binary. The probe is the small program the
 launches start (it logs its arguments to $TOLVANE_PROBE_LOG, and on POSIX every descriptor above
@@ -22,7 +23,6 @@ import ctypes
 import fcntl
 import os
 import resource
-import shlex
 import shutil
 import signal
 import subprocess
@@ -32,8 +32,8 @@ import threading
 import time
 import uuid
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import help_screen as hs  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tolvane_test as tt  # noqa: E402
 
 RUN_TIMEOUT = 60        # no case may take this long: it counts as a hang
 NEVER_MS = 3600000      # a probe that does not end by itself within any case
@@ -94,15 +94,16 @@ def lines(*items):
 
 
 def banner(ctx):
-    return hs.banner_lines(ctx.os_short)
+    return tt.screen_lines("banner", "tolvane", ctx.os_short, ctx.eol)
 
 
 def help_screen(ctx):
-    return hs.full_help_lines("tolvane", ctx.os_short)
+    return tt.screen_lines("help", "tolvane", ctx.os_short, ctx.eol)
 
 
 def short_usage(message):
-    return lambda ctx: hs.short_usage_lines(message, "tolvane", ctx.os_short)
+    return lambda ctx: message.split("\r\n") + tt.screen_lines("usage", "tolvane", ctx.os_short,
+                                                                ctx.eol)
 
 
 def copy_probe_as(name):
@@ -428,29 +429,15 @@ CASES = [
 
 # --- Running one case -----------------------------------------------------------------------------
 
-class Context:
+class Context(tt.Target):
     def __init__(self, args, work):
-        self.binary = os.path.abspath(args.binary)
-        self.emulator = args.emulator
-        self.windows = args.emulator is not None
-        self.system = "windows" if self.windows else "posix"
-        self.os_short = "Win" if self.windows else {"Darwin": "macOS"}.get(os.uname().sysname,
-                                                                            "Linux")
-        self.eol = "\r\n" if self.windows else "\n"
-        self.exe_suffix = ".exe" if self.windows else ""
+        super().__init__(args.binary, args.wine, args.wrapper)
         self.probe_host = os.path.abspath(args.probe)
         self.no_console_helper = (os.path.abspath(args.no_console_helper)
                                   if args.no_console_helper else None)
-        self.wrapper = shlex.split(args.wrapper) if args.wrapper else []
         self.work = work
         self.fake_bin = os.path.join(work, "fake bin")
         self.empty_bin = os.path.join(work, "empty bin")
-
-    def target_path(self, host_path):
-        """A host path as the program under test sees it (Wine shows the host's root as Z:)."""
-        if not self.windows:
-            return host_path
-        return "Z:" + host_path.replace("/", "\\")
 
     def exit_status(self, code):
         """The process status for an ExitCode: all 32 bits on Windows, the low 8 on POSIX (a
@@ -461,10 +448,12 @@ class Context:
         return 1 if code != 0 and low == 0 else low
 
     def command(self, args, no_console=False):
+        """The command line of a run; without a console, on Windows, the helper starts the
+        program."""
         if no_console and self.windows:
-            return (self.wrapper + [self.emulator, self.no_console_helper,
-                                    self.target_path(self.binary)] + args)
-        return self.wrapper + ([self.emulator] if self.emulator else []) + [self.binary] + args
+            return super().command([self.target_path(self.binary)] + args,
+                                   self.no_console_helper)
+        return super().command(args)
 
 
 FAKE_OPENER = """#!/bin/sh
@@ -500,36 +489,9 @@ def is_static(path):
                for i in range(0, len(headers), phentsize))
 
 
-def fill(text, values):
-    for key, value in values.items():
-        text = text.replace("{" + key + "}", value)
-    return text
-
-
-def read_log(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            content = f.read().splitlines()
-    except FileNotFoundError:
-        return None
-    record = {"begin": 0, "end": 0, "fds": []}
-    for line in content:
-        if line == "begin":
-            record["begin"] += 1
-        elif line == "end":
-            record["end"] += 1
-        elif line.startswith("fd="):
-            record["fds"].append(line[3:])
-    return record
-
-
-def wait_log(path, key, seconds=30):
-    deadline = time.monotonic() + seconds
-    while True:
-        record = read_log(path)
-        if (record is not None and record[key]) or time.monotonic() > deadline:
-            return record
-        time.sleep(0.02)
+fill = tt.fill
+read_log = tt.read_probe_log
+wait_log = tt.wait_for_probe
 
 
 def token_processes(token):
@@ -960,16 +922,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("binary")
     parser.add_argument("--probe", required=True)
-    parser.add_argument("--emulator", help="wrapper that runs a Windows program (Wine)")
+    tt.add_target_options(parser)
     parser.add_argument("--no-console-helper", help="Windows program that starts another one "
                         "without a console")
-    parser.add_argument("--wrapper", help="command put in front of every run of the binary")
     parser.add_argument("--launches", type=int, default=1000,
                         help="launches in the loop (POSIX, native only; 0 skips it)")
     parser.add_argument("--loop-child", type=int, help=argparse.SUPPRESS)
     parser.add_argument("-k", dest="only", help="run only the cases whose name contains this")
     args = parser.parse_args()
-    if args.emulator and not args.no_console_helper:
+    if args.wine and not args.no_console_helper:
         parser.error("--emulator needs --no-console-helper")
 
     work = tempfile.mkdtemp(prefix="tolvane-faults-")
@@ -980,52 +941,28 @@ def main():
             print("\n".join(failures))
             return 1 if failures else 0
         make_fake_bin(ctx)
-        failed = ran = 0
+        loop = tt.CaseLoop(args.only)
         for index, case in enumerate(CASES):
-            if ctx.system not in case.systems or (args.only and args.only not in case.name):
+            if ctx.system not in case.systems or not loop.wanted(case.name):
                 continue
             if ctx.wrapper and case.no_wrapper:
-                print("skip  %s: %s" % (case.name, case.no_wrapper))
+                loop.skip(case.name, case.no_wrapper)
                 continue
             if case.start == "nofile-3" and not is_static(ctx.binary):
-                print("skip  %s: a dynamically linked tolvane cannot load its libraries"
-                      % case.name)
+                loop.skip(case.name, "a dynamically linked tolvane cannot load its libraries")
                 continue
-            ran += 1
-            started = time.monotonic()
-            failures = run_case(ctx, case, index)
-            took = time.monotonic() - started
             shown = " ".join(a if isinstance(a, str) else repr(a) for a in case.args)
             if len(shown) > 100:
                 shown = shown[:100] + "..."
-            label = "%s (%s)" % (case.name, shown or "no argument")
-            if case.xfail:
-                if failures:
-                    print("xfail %s: %s" % (label, case.xfail))
-                    continue
-                failures = ["passed although marked as a known fault: " + case.xfail]
-            if failures:
-                failed += 1
-                print("FAIL  %s" % label)
-                for failure in failures:
-                    print("  " + failure.replace("\n", "\n  "))
-            else:
-                print("ok    %s (%.1f s)" % (case.name, took))
+            loop.run(case.name, lambda: run_case(ctx, case, index), shown or "no argument",
+                     case.xfail)
         loop_name = "%d launches leave no descriptor, child or zombie" % args.launches
         if (args.launches > 0 and not ctx.windows and sys.platform.startswith("linux")
-                and (not args.only or args.only in loop_name)):
-            ran += 1
-            started = time.monotonic()
-            failures = run_launch_loop(args, args.launches)
-            if failures:
-                failed += 1
-                print("FAIL  %s\n  %s" % (loop_name, "\n  ".join(failures)))
-            else:
-                print("ok    %s (%.1f s)" % (loop_name, time.monotonic() - started))
+                and loop.wanted(loop_name)):
+            loop.run(loop_name, lambda: run_launch_loop(args, args.launches))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%d of %d cases failed" % (failed, ran) if failed else "all %d cases passed" % ran)
-    return 1 if failed or ran == 0 else 0
+    return loop.finish()
 
 
 if __name__ == "__main__":

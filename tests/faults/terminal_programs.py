@@ -32,6 +32,9 @@ import termios
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tolvane_test as tt  # noqa: E402
+
 TIMEOUT = 20
 
 FAKE_EDITOR = """#!/bin/sh
@@ -334,23 +337,15 @@ def main():
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     work = tempfile.mkdtemp(prefix="tolvane-terminal-")
-    failed = ran = 0
+    loop = tt.CaseLoop(args.only)
     try:
         for index, (name, case_args, typed, check, stand_in_read) in enumerate(CASES):
-            if args.only and args.only not in name:
-                continue
-            ran += 1
-            started = time.monotonic()
-            failures = run_case(binary, work, index, case_args, typed, check, stand_in_read)
-            if failures:
-                failed += 1
-                print("FAIL  %s\n  %s" % (name, "\n  ".join(failures)))
-            else:
-                print("ok    %s (%.1f s)" % (name, time.monotonic() - started))
+            if loop.wanted(name):
+                loop.run(name, lambda: run_case(binary, work, index, case_args, typed, check,
+                                                stand_in_read))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("%d of %d cases failed" % (failed, ran) if failed else "all %d cases passed" % ran)
-    return 1 if failed or ran == 0 else 0
+    return loop.finish()
 
 
 if __name__ == "__main__":

@@ -3,12 +3,14 @@
 // change. It buffers like the real device (text waits until a flush), notes an attribute change
 // that would overtake buffered text, and can be told to fail.
 //
+// ScopedConsoleDevice puts it in place of the console for a scope and brings the state from
+// before back at the scope's end:
+//
 //   ConsoleRecorder console;
-//   const ConsoleState saved = InstallConsoleDevice(&console, true, 0x07);
+//   ScopedConsoleDevice swap(console, true, 0x07);
 //   WriteColoredText(u"a<color=red>b</color>");
 //   FlushOutput();
 //   console.Runs(0x07) == {{0x07, 0, u"a"}, {0x0C, platform::kOwnForeground, u"b"}}
-//   RestoreConsoleState(saved);
 #pragma once
 
 #include <cstdint>
@@ -185,4 +187,37 @@ class ConsoleRecorder final : public rkl::ConsoleDevice {
       Events.push_back(ConsoleEvent::OfText(text));
     }
   }
+};
+
+// Installs a device in place of the console for its lifetime; its end restores the state that
+// was in force before, also where a test leaves early (a fatal assertion, an exception). The
+// device must outlive the guard: declare the device first.
+class ScopedConsoleDevice {
+ public:
+  ScopedConsoleDevice(rkl::ConsoleDevice& device, bool present, std::uint16_t defaultAttributes = 0x07,
+                      bool resetBeforeLineBreak = false)
+      : Device_(&device),
+        Saved_(rkl::InstallConsoleDevice(&device, present, defaultAttributes, resetBeforeLineBreak)) {}
+  ~ScopedConsoleDevice() {
+    try {
+      rkl::RestoreConsoleState(Saved_);
+    } catch (...) {
+      // The restore flushes the device first, and a device told to fail may refuse that flush:
+      // the state from before comes back all the same.
+      rkl::Console() = Saved_;
+    }
+  }
+  ScopedConsoleDevice(const ScopedConsoleDevice&) = delete;
+  ScopedConsoleDevice& operator=(const ScopedConsoleDevice&) = delete;
+
+  // Installs the same device again as another console (colours allowed or not, other default
+  // attributes, line breaks in the start attributes); the end still restores the state from
+  // before the first installation.
+  void Reinstall(bool present, std::uint16_t defaultAttributes = 0x07, bool resetBeforeLineBreak = false) {
+    rkl::InstallConsoleDevice(Device_, present, defaultAttributes, resetBeforeLineBreak);
+  }
+
+ private:
+  rkl::ConsoleDevice* Device_;
+  rkl::ConsoleState Saved_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <rkl/text/ColorMarkup.h>
 #include <rkl/text/Errors.h>
 #include "platform/Utf.h"
@@ -23,16 +25,13 @@ ConsoleEvent A(std::uint16_t attributes, std::uint8_t ownPlanes) {
 
 class ConsoleTest : public ::testing::Test {
  protected:
+  // The recorder again as another console; the test's end still restores the real one.
   void Install(bool colorsAllowed, std::uint16_t defaults = 0x07, bool resetBeforeLineBreak = false) {
-    Saved_ = InstallConsoleDevice(&Device, colorsAllowed, defaults, resetBeforeLineBreak);
-    Installed_ = true;
+    Swap_->Reinstall(colorsAllowed, defaults, resetBeforeLineBreak);
   }
   void SetUp() override {
-    Device.CodePage = 437;
-    Install(true);
-  }
-  void TearDown() override {
-    if (Installed_) RestoreConsoleState(Saved_);
+    Device.CodePage = 437;  // before the installation, which saves the device's code page
+    Swap_.emplace(Device, true);
   }
 
   // What the writer calls left on the console once the output is flushed (texts wait in the
@@ -53,8 +52,7 @@ class ConsoleTest : public ::testing::Test {
   ConsoleRecorder Device;
 
  private:
-  ConsoleState Saved_;
-  bool Installed_ = false;
+  std::optional<ScopedConsoleDevice> Swap_;
 };
 
 // Collects what the markup reader reports as plain characters, the way RemoveColorTags does.

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "fuzz/Conversion_fuzz.h"
+#include "tests/support/Conversion_fuzz.h"
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
 #include "platform/Utf.h"

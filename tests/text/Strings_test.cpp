@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "fuzz/WrapTextIndented_fuzz.h"
+#include "tests/support/WrapTextIndented_fuzz.h"
 #include "platform/Utf.h"
 
 using namespace rkl;

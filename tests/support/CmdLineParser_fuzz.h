@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/LauncherOptions.h"
-#include "fuzz/FuzzSupport.h"
+#include "tests/support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {
