@@ -202,7 +202,7 @@ void TApp::ProcessOptions() {
     } else {
       const std::u16string value = AsciiLowerCase(clp.GetOptionValue(u"t", u""));
       if (value == u"infinite") {
-        AppParams.WaitTime = 4294967295u;
+        AppParams.WaitTime = platform::kInfinite;
       } else if (!TryParseTimeInterval(value, AppParams.WaitTime, tiuMilliseconds)) {
         DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(value));
         WriteText(u"Cannot convert specified value to time.\r\n");
@@ -267,11 +267,7 @@ void TApp::PerformShellOperation() {
 
   if (ok) {
     if (info.Process != nullptr && AppParams.WaitFor != wfNone) {
-      // The waits take 32 bits, in which all bits set means no limit. A longer time-out is no
-      // limit as well: cut to 32 bits, 2^32 ms would become a wait that returns at once.
-      const std::uint32_t timeout = AppParams.WaitTime >= platform::kInfinite
-                                        ? platform::kInfinite
-                                        : static_cast<std::uint32_t>(AppParams.WaitTime);
+      const std::uint32_t timeout = platform::WaitMilliseconds(AppParams.WaitTime);
       if (AppParams.WaitFor == wfFinish) {
         (void)Shell->WaitForProcess(info.Process, timeout);
       } else if (AppParams.WaitFor == wfIdle) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -45,25 +46,85 @@ constexpr std::uint32_t kLauncherMask =
 
 namespace rules = platform::posix;
 
+// A file system and an environment of the test's own. Every path the lookups are asked about is
+// read against /cwd, this process's working directory there (nameable or not).
+struct World {
+  struct Entry {
+    rules::FileFacts Facts;
+    int StatError = 0;  // stat()'s errno, when it fails
+    int ExecuteError = 0;
+    int ReadError = 0;
+  };
+  std::map<std::string, Entry> Files;
+  std::vector<std::pair<std::string, std::string>> Variables;
+  bool CwdNameable = true;
+
+  World& Document(const std::string& path) { return Add(path, {{false, true, false}}); }
+  World& Folder(const std::string& path) { return Add(path, {{true, false, true}}); }
+  World& Program(const std::string& path) { return Add(path, {{false, true, true}}); }
+  World& Add(const std::string& path, Entry entry) {
+    Files[Normal(path)] = entry;
+    return *this;
+  }
+  World& Variable(const std::string& name, const std::string& value) {
+    Variables.emplace_back(name, value);
+    return *this;
+  }
+
+  // Absolute, without "." steps and doubled slashes.
+  static std::string Normal(const std::string& path) {
+    std::string p = !path.empty() && path[0] == '/' ? path : "/cwd/" + path;
+    for (std::size_t at; (at = p.find("/./")) != std::string::npos;) p.erase(at, 2);
+    for (std::size_t at; (at = p.find("//")) != std::string::npos;) p.erase(at, 1);
+    if (p.size() > 2 && p.compare(p.size() - 2, 2, "/.") == 0) p.resize(p.size() - 2);
+    return p;
+  }
+
+  const Entry* Find(const std::string& path) const {
+    const auto it = Files.find(Normal(path));
+    return it == Files.end() ? nullptr : &it->second;
+  }
+
+  // The lookups of this world; it must outlive them.
+  rules::ShellLookups Lookups() const {
+    rules::ShellLookups lookups;
+    lookups.Stat = [this](const std::string& path) -> rules::Outcome<rules::FileFacts> {
+      const Entry* entry = Find(path);
+      if (entry == nullptr) return rules::Failure{0, ENOENT};
+      if (entry->StatError != 0) return rules::Failure{0, static_cast<std::uint32_t>(entry->StatError)};
+      return entry->Facts;
+    };
+    lookups.Access = [this](const std::string& path, int mode) {
+      const Entry* entry = Find(path);
+      if (entry == nullptr) return ENOENT;
+      if (mode == X_OK) return entry->Facts.ExecuteBit ? entry->ExecuteError : EACCES;
+      return entry->ReadError;
+    };
+    lookups.Variable = [this](const char* name) -> std::optional<std::string> {
+      for (const auto& [key, value] : Variables) {
+        if (key == name) return value;
+      }
+      return std::nullopt;
+    };
+    lookups.CurrentDirectory = [this]() -> std::optional<std::string> {
+      if (!CwdNameable) return std::nullopt;
+      return "/cwd";
+    };
+    lookups.RealPath = [this](const std::string& path) -> std::optional<std::string> {
+      if (Find(path) == nullptr) return std::nullopt;
+      return Normal(path);
+    };
+    return lookups;
+  }
+};
+
 // Handlers live in /handlers, this process works in /cwd, and the environment holds `variables`.
-rules::ShellLookups WorldWith(std::vector<std::pair<std::string, std::string>> variables) {
-  rules::ShellLookups world;
-  world.FindProgram = [](const std::string& name) -> std::optional<std::string> {
-    if (name.find('/') != std::string::npos) return name;
-    for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"}) {
-      if (name == known) return "/handlers/" + name;
-    }
-    return std::nullopt;
-  };
-  world.Variable = [variables](const char* name) -> std::optional<std::string> {
-    for (const auto& [key, value] : variables) {
-      if (key == name) return value;
-    }
-    return std::nullopt;
-  };
-  world.Absolute = [](const std::string& path) -> std::optional<std::string> {
-    return path[0] == '/' ? path : "/cwd/" + path;
-  };
+World WorldWith(std::vector<std::pair<std::string, std::string>> variables) {
+  World world;
+  for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"}) world.Program(std::string("/handlers/") + known);
+  world.Program("./my");
+  world.Variables = std::move(variables);
+  world.Variable("PATH", "/handlers");
   return world;
 }
 
@@ -106,10 +167,10 @@ TEST(ShellRules, EveryHandlerGetsTheItemInAFormItCannotReadAsAnOption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Verb) + " " + c.Name);
-    rules::Failure failure;
-    const std::optional<rules::Command> command =
-        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", WorldWith(c.Variables), failure);
-    ASSERT_TRUE(command.has_value()) << failure.InstApp << " " << failure.Error;
+    const World world = WorldWith(c.Variables);
+    const rules::Outcome<rules::Command> command =
+        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", world.Lookups());
+    ASSERT_TRUE(command) << command.Error().InstApp << " " << command.Error().Error;
     EXPECT_EQ(command->Program, c.Expected.Program);
     EXPECT_EQ(command->Argv, c.Expected.Argv);
     EXPECT_TRUE(*command == c.Expected);
@@ -136,22 +197,25 @@ TEST(ShellRules, VerbsWithoutAHandler) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Verb);
-    rules::Failure failure;
-    EXPECT_FALSE(rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", WorldWith(c.Variables),
-                                   failure));
-    EXPECT_TRUE(failure == c.Expected) << failure.InstApp << " " << failure.Error;
+    const World world = WorldWith(c.Variables);
+    const rules::Outcome<rules::Command> command =
+        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", world.Lookups());
+    ASSERT_FALSE(command);
+    EXPECT_TRUE(command.Error() == c.Expected) << command.Error().InstApp << " " << command.Error().Error;
   }
   // No permission is the item's own answer, found when it was looked at.
   rules::Item locked = MakeItem(ItemKind::Executable, "tool");
   locked.ExecuteError = EACCES;
-  rules::Failure failure;
-  EXPECT_FALSE(rules::CommandFor(u"open", locked, u"", WorldWith({}), failure));
-  EXPECT_TRUE(failure == (rules::Failure{5, EACCES}));
+  World world = WorldWith({});
+  const rules::Outcome<rules::Command> refused = rules::CommandFor(u"open", locked, u"", world.Lookups());
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.Error() == (rules::Failure{5, EACCES}));
   // An elevated program is named absolutely: where this process's directory has no name, no guess.
-  rules::ShellLookups nameless = WorldWith({});
-  nameless.Absolute = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-  EXPECT_FALSE(rules::CommandFor(u"runas", MakeItem(ItemKind::Executable, "tool"), u"", nameless, failure));
-  EXPECT_TRUE(failure == (rules::Failure{0, ENAMETOOLONG}));
+  world.CwdNameable = false;
+  const rules::Outcome<rules::Command> nameless =
+      rules::CommandFor(u"runas", MakeItem(ItemKind::Executable, "tool"), u"", world.Lookups());
+  ASSERT_FALSE(nameless);
+  EXPECT_TRUE(nameless.Error() == (rules::Failure{0, ENAMETOOLONG}));
 }
 
 TEST(ShellRules, WhatAHandlersEndMeans) {
@@ -176,10 +240,10 @@ TEST(ShellRules, WhatAHandlersEndMeans) {
       {Watch::Editor, true, 1, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<rules::Failure> got = rules::HandlerFailure(c.How, c.Exited, c.Code);
-    ASSERT_EQ(got.has_value(), c.Expected.has_value()) << static_cast<int>(c.How) << " " << c.Code;
-    if (got) {
-      EXPECT_TRUE(*got == *c.Expected) << got->InstApp << " " << got->Error;
+    const rules::Outcome<void> got = rules::HandlerFailure(c.How, c.Exited, c.Code);
+    ASSERT_EQ(!got, c.Expected.has_value()) << static_cast<int>(c.How) << " " << c.Code;
+    if (!got) {
+      EXPECT_TRUE(got.Error() == *c.Expected) << got.Error().InstApp << " " << got.Error().Error;
     }
   }
   for (const char* name : {"-x", "+x", "--", "+", "-"}) EXPECT_EQ(rules::GuardedName(name), std::string("./") + name);
