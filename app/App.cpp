@@ -254,7 +254,7 @@ bool TApp::TakeLaunchValue(const TLauncherOption& option) {
       }
       const std::u16string time = AsciiLowerCase(value());
       if (time == u"infinite") {
-        AppParams.WaitTime = 4294967295u;
+        AppParams.WaitTime = platform::kInfinite;
       } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
         DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
         WriteText(u"Cannot convert specified value to time.\r\n");
@@ -318,11 +318,7 @@ void TApp::PerformShellOperation() {
 
   if (ok) {
     if (info.Process != nullptr && AppParams.WaitFor != wfNone) {
-      // The waits take 32 bits, in which all bits set means no limit. A longer time-out is no
-      // limit as well: cut to 32 bits, 2^32 ms would become a wait that returns at once.
-      const std::uint32_t timeout = AppParams.WaitTime >= platform::kInfinite
-                                        ? platform::kInfinite
-                                        : static_cast<std::uint32_t>(AppParams.WaitTime);
+      const std::uint32_t timeout = platform::WaitMilliseconds(AppParams.WaitTime);
       if (AppParams.WaitFor == wfFinish) {
         (void)Shell->WaitForProcess(info.Process, timeout);
       } else if (AppParams.WaitFor == wfIdle) {

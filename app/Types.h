@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <rkl/platform/Shell.h>
+
 // Whether and how the launcher waits for the process the shell started.
 enum TWaitFor : std::uint8_t {
   wfNone = 0,    // no wait
@@ -23,9 +25,9 @@ struct TAppParams {
   std::u16string Directory;    // working directory (-d)
   std::int32_t ShowCmd = 1;    // SW_SHOWNORMAL; one of the values of the show-command table (-s)
   TWaitFor WaitFor = wfNone;   // (-w)
-  // Time-out of the wait in milliseconds (-t). The default, all 32 low bits set, is the
-  // system's "no limit"; so is any value of 2^32 or more (see PerformShellOperation).
-  std::uint64_t WaitTime = 4294967295u;
+  // Time-out of the wait in milliseconds (-t). The default is the system's "no limit"; so is
+  // any value of 2^32 or more (rkl::platform::WaitMilliseconds).
+  std::uint64_t WaitTime = rkl::platform::kInfinite;
 };
 
 // Sets every field to its default: texts emptied, Operation "open", ShowCmd 1, no wait, no limit.

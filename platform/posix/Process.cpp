@@ -21,7 +21,6 @@
 #include <sys/syscall.h>
 #endif
 
-#include <rkl/platform/Platform.h>
 #include <rkl/platform/Shell.h>
 
 extern char** environ;
@@ -186,11 +185,10 @@ int ForegroundTerminal() {
   return foreground >= 0 && foreground == ::getpgrp() ? 0 : -1;
 }
 
-int ChildProcess::Spawn(const SpawnRequest& request, std::unique_ptr<ChildProcess>& child) {
-  child.reset();
+Outcome<std::unique_ptr<ChildProcess>> ChildProcess::Spawn(const SpawnRequest& request) {
   KeepChildStatuses();
   SpawnSettings s;
-  if (s.Error != 0) return s.Error;
+  if (s.Error != 0) return Failure{0, static_cast<std::uint32_t>(s.Error)};
 
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -240,7 +238,7 @@ int ChildProcess::Spawn(const SpawnRequest& request, std::unique_ptr<ChildProces
   }
   if (!request.Directory.empty()) s.Add(posix_spawn_file_actions_addchdir_np(&s.Actions, request.Directory.c_str()));
   CloseInheritedDescriptors(s);
-  if (s.Error != 0) return s.Error;
+  if (s.Error != 0) return Failure{0, static_cast<std::uint32_t>(s.Error)};
 
   std::vector<char*> pointers;
   pointers.reserve(request.Argv.size() + 1);
@@ -248,9 +246,8 @@ int ChildProcess::Spawn(const SpawnRequest& request, std::unique_ptr<ChildProces
   pointers.push_back(nullptr);
   pid_t pid = -1;
   const int error = posix_spawn(&pid, request.Program.c_str(), &s.Actions, &s.Attributes, pointers.data(), environ);
-  if (error != 0) return error;
-  child.reset(new ChildProcess(pid));
-  return 0;
+  if (error != 0) return Failure{0, static_cast<std::uint32_t>(error)};
+  return std::unique_ptr<ChildProcess>(new ChildProcess(pid));
 }
 
 ChildProcess::~ChildProcess() {
@@ -320,7 +317,7 @@ ChildProcess::State ChildProcess::Check(bool reap, bool block) {
       Ended_ = Reaped_ = true;
       return State::Ended;
     }
-    SetLastErrorCode(static_cast<std::uint32_t>(errno));
+    WaitError_ = static_cast<std::uint32_t>(errno);
     return State::Failed;
   }
 }
@@ -351,7 +348,7 @@ ChildProcess::State ChildProcess::WaitInForeground(int terminal) {
         Ended_ = Reaped_ = true;
         state = State::Ended;
       } else {
-        SetLastErrorCode(static_cast<std::uint32_t>(errno));
+        WaitError_ = static_cast<std::uint32_t>(errno);
       }
       break;
     }

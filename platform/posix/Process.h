@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/Outcome.h"
+
 namespace rkl::platform::posix {
 
 // Where a started program stands towards this process's session and terminal.
@@ -50,8 +52,8 @@ class ChildProcess {
  public:
   enum class State { Running, Ended, Failed };
 
-  // Starts the request. Returns 0 and the child, or the error number of a failed start.
-  static int Spawn(const SpawnRequest& request, std::unique_ptr<ChildProcess>& child);
+  // Starts the request: the child, or Failure{0, the error number of the failed start}.
+  static Outcome<std::unique_ptr<ChildProcess>> Spawn(const SpawnRequest& request);
 
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -60,7 +62,7 @@ class ChildProcess {
   pid_t Pid() const { return Pid_; }
 
   // Waits up to `milliseconds` (kInfinite: without limit) for the end, and reaps the child.
-  // Failed sets the layer's last-error code.
+  // After Failed, WaitError() tells why.
   State Wait(std::uint32_t milliseconds);
   // The same without reaping: an ended child stays a zombie, so what the system shows of it
   // (its last command name, say) can still be read.
@@ -79,6 +81,8 @@ class ChildProcess {
     if (!StatusKnown() || Signaled_) return std::nullopt;
     return Code_;
   }
+  // The system's error number of the last wait that Failed.
+  std::uint32_t WaitError() const { return WaitError_; }
 
  private:
   explicit ChildProcess(pid_t pid) : Pid_(pid) {}
@@ -93,6 +97,7 @@ class ChildProcess {
   bool Known_ = false;
   bool Signaled_ = false;
   int Code_ = 0;         // exit code, or the signal that ended it
+  std::uint32_t WaitError_ = 0;
 };
 
 // The terminal this process may hand to a program it waits for: standard input when it is a

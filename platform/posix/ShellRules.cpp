@@ -31,29 +31,24 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+bool IsExecutableFile(const std::string& path, const ShellLookups& lookups) {
+  const Outcome<FileFacts> facts = lookups.Stat(path);
+  return facts && facts->Regular && lookups.Access(path, X_OK) == 0;
 }
 
 // An executable regular file named `name` in a folder of PATH (an empty entry is the working
 // directory, as the shells read it).
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr || name.empty()) return std::nullopt;
-  std::string_view rest(path);
+std::optional<std::string> FindOnPath(const std::string& name, const ShellLookups& lookups) {
+  const std::optional<std::string> path = lookups.Variable("PATH");
+  if (!path || name.empty()) return std::nullopt;
+  std::string_view rest(*path);
   for (;;) {
     const std::size_t colon = rest.find(':');
     const std::string folder(rest.substr(0, colon));
     const std::string candidate = JoinPath(folder.empty() ? std::string(".") : folder, name);
-    if (IsExecutableFile(candidate)) {
+    if (IsExecutableFile(candidate, lookups)) {
       if (candidate[0] == '/') return candidate;
-      char* absolute = ::realpath(candidate.c_str(), nullptr);
-      if (absolute != nullptr) {
-        std::string result(absolute);
-        std::free(absolute);
-        return result;
-      }
+      if (std::optional<std::string> absolute = lookups.RealPath(candidate)) return absolute;
       return candidate;
     }
     if (colon == std::string_view::npos) break;
@@ -91,22 +86,22 @@ bool LooksLikeAddress(const std::string& name) {
 // The outcome of looking at one candidate path.
 enum class Probe { Found, Missing, Denied };
 
-Probe Inspect(const std::string& path, Item& item, int& error) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    error = errno;
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP) return Probe::Missing;
+Probe Inspect(const std::string& path, const ShellLookups& lookups, Item& item, int& error) {
+  const Outcome<FileFacts> facts = lookups.Stat(path);
+  if (!facts) {
+    error = static_cast<int>(facts.Error().Error);
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) return Probe::Missing;
     return Probe::Denied;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (facts->Folder) {
     item.Kind = ItemKind::Folder;
-  } else if (S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0) {
+  } else if (facts->Regular && facts->ExecuteBit) {
     item.Kind = ItemKind::Executable;
   } else {
     item.Kind = ItemKind::File;
   }
-  item.ExecuteError = ::access(path.c_str(), X_OK) == 0 ? 0 : errno;
-  item.ReadError = ::access(path.c_str(), R_OK) == 0 ? 0 : errno;
+  item.ExecuteError = lookups.Access(path, X_OK);
+  item.ReadError = lookups.Access(path, R_OK);
   return Probe::Found;
 }
 
@@ -136,40 +131,60 @@ std::string ContainingFolder(const std::string& path) {
   return folder;
 }
 
-bool ProgramArguments(std::u16string_view parameters, std::vector<std::string>& argv, Failure& failure) {
+// Appends the parameters, split by the Windows rules, to `argv`.
+Outcome<void> ProgramArguments(std::u16string_view parameters, std::vector<std::string>& argv) {
   std::optional<std::vector<std::u16string>> split = SplitWindowsArguments(parameters);
-  if (!split) {
-    failure = {0, EINVAL};  // no single reading of the parameters
-    return false;
-  }
+  if (!split) return Failure{0, EINVAL};  // no single reading of the parameters
   for (const std::u16string& a : *split) argv.push_back(ToUtf8(a));
-  return true;
+  return {};
+}
+
+// The text with its %NAME% references replaced by the environment's values; nothing when the
+// result would be longer than kPathLimit bytes.
+std::optional<std::string> Substituted(std::u16string_view text, const ShellLookups& lookups) {
+  const EnvironmentLookup variable = [&lookups](std::u16string_view name) -> std::optional<std::u16string> {
+    const std::string key = ToUtf8(name);
+    // getenv would read "A=B" as the variable A with a value that begins "B=".
+    if (key.find('=') != std::string::npos || key.find('\0') != std::string::npos) return std::nullopt;
+    const std::optional<std::string> value = lookups.Variable(key.c_str());
+    if (!value) return std::nullopt;
+    return FromUtf8(*value);
+  };
+  // A code unit is at least one byte of UTF-8: the unit count bounds the work.
+  const std::optional<std::u16string> expanded = ExpandEnvironmentReferences(text, variable, kPathLimit);
+  if (!expanded || Utf8Length(*expanded) > kPathLimit) return std::nullopt;
+  return ToUtf8(*expanded);
+}
+
+bool Exists(const std::string& path, const ShellLookups& lookups) {
+  return !path.empty() && static_cast<bool>(lookups.Stat(path));
 }
 
 ShellLookups MakeProcessLookups() {
   ShellLookups lookups;
-  lookups.FindProgram = [](const std::string& name) -> std::optional<std::string> {
-    if (name.find('/') == std::string::npos) return FindOnPath(name);
-    if (IsExecutableFile(name)) return name;
-    return std::nullopt;
+  lookups.Stat = [](const std::string& path) -> Outcome<FileFacts> {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Failure{0, static_cast<std::uint32_t>(errno)};
+    return FileFacts{S_ISDIR(st.st_mode), S_ISREG(st.st_mode), (st.st_mode & 0111) != 0};
   };
+  lookups.Access = [](const std::string& path, int mode) { return ::access(path.c_str(), mode) == 0 ? 0 : errno; };
   lookups.Variable = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string(value);
   };
-  lookups.Absolute = [](const std::string& path) -> std::optional<std::string> {
-    if (!path.empty() && path[0] == '/') return path;
-    std::optional<std::string> here = CurrentDirectory();
-    if (!here) return std::nullopt;
-    return JoinPath(*here, path);
+  lookups.CurrentDirectory = CurrentDirectory;
+  lookups.RealPath = [](const std::string& path) -> std::optional<std::string> {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
   };
   return lookups;
 }
 
 }  // namespace
-
-bool operator==(const Failure& a, const Failure& b) { return a.InstApp == b.InstApp && a.Error == b.Error; }
 
 bool operator==(const Command& a, const Command& b) {
   return a.Program == b.Program && a.Argv == b.Argv && a.How == b.How && a.OpenerTarget == b.OpenerTarget;
@@ -195,25 +210,51 @@ const ShellLookups& ProcessLookups() {
   return lookups;
 }
 
+std::optional<std::string> FindProgram(const std::string& name, const ShellLookups& lookups) {
+  if (name.find('/') == std::string::npos) return FindOnPath(name, lookups);
+  if (IsExecutableFile(name, lookups)) return name;
+  return std::nullopt;
+}
+
+std::optional<std::string> Absolute(const std::string& path, const ShellLookups& lookups) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::optional<std::string> here = lookups.CurrentDirectory();
+  if (!here) return std::nullopt;
+  return JoinPath(*here, path);
+}
+
 std::string GuardedName(std::string_view name) {
   if (!name.empty() && (name[0] == '-' || name[0] == '+')) return "./" + std::string(name);
   return std::string(name);
 }
 
-std::optional<Failure> CheckDirectory(const std::string& directory) {
-  if (directory.empty()) return std::nullopt;
-  struct stat st {};
-  if (::stat(directory.c_str(), &st) != 0) {
-    const std::uint32_t error = static_cast<std::uint32_t>(errno);
-    if (errno == EACCES || errno == EPERM) return Failure{kSeErrAccessDenied, error};
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP) {
+Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& lookups) {
+  if (directory.empty()) return {};
+  const Outcome<FileFacts> facts = lookups.Stat(directory);
+  if (!facts) {
+    const std::uint32_t error = facts.Error().Error;
+    if (error == EACCES || error == EPERM) return Failure{kSeErrAccessDenied, error};
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) {
       return Failure{kSeErrPathNotFound, error};
     }
     return Failure{0, error};
   }
-  if (!S_ISDIR(st.st_mode)) return Failure{kSeErrPathNotFound, ENOTDIR};
-  if (::access(directory.c_str(), X_OK) != 0) return Failure{kSeErrAccessDenied, static_cast<std::uint32_t>(errno)};
-  return std::nullopt;
+  if (!facts->Folder) return Failure{kSeErrPathNotFound, ENOTDIR};
+  if (const int error = lookups.Access(directory, X_OK); error != 0) {
+    return Failure{kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
+  }
+  return {};
+}
+
+Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute, const ShellLookups& lookups) {
+  std::string folder = ToUtf8(directory);
+  if (substitute && directory.find(u'%') != std::u16string_view::npos && !Exists(folder, lookups)) {
+    std::optional<std::string> expanded = Substituted(directory, lookups);
+    if (!expanded) return Failure{0, ENAMETOOLONG};
+    folder = std::move(*expanded);
+  }
+  if (Outcome<void> checked = CheckDirectory(folder, lookups); !checked) return checked.Error();
+  return folder;
 }
 
 bool IsAddress(std::string_view name) {
@@ -229,10 +270,10 @@ bool IsAddress(std::string_view name) {
   return true;
 }
 
-std::optional<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
-                             const ShellLookups& lookups, Failure& failure) {
-  failure = {kSeErrFileNotFound, ENOENT};
-  if (name.empty()) return std::nullopt;
+Outcome<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
+                       const ShellLookups& lookups) {
+  const Failure notFound{kSeErrFileNotFound, ENOENT};
+  if (name.empty()) return notFound;
   Item item;
   if (IsAddress(name)) {
     item.Kind = ItemKind::Address;
@@ -241,13 +282,13 @@ std::optional<Item> FindItem(const std::string& name, const std::string& directo
   }
   if (name[0] == '/') {
     int error = 0;
-    const Probe p = Inspect(name, item, error);
+    const Probe p = Inspect(name, lookups, item, error);
     if (p == Probe::Found) {
       item.Path = item.ForChild = item.Argv0 = name;
       return item;
     }
-    if (p == Probe::Denied) failure = FailureFromErrno(error);
-    return std::nullopt;
+    if (p == Probe::Denied) return FailureFromErrno(error);
+    return notFound;
   }
   // A relative name: the given directory first (the started program's working directory),
   // then this process's own.
@@ -264,25 +305,22 @@ std::optional<Item> FindItem(const std::string& name, const std::string& directo
   int deniedError = 0;
   for (Candidate& c : candidates) {
     if (c.Path.empty()) continue;
-    c.Seen = Inspect(c.Path, c.Found, c.Error);
+    c.Seen = Inspect(c.Path, lookups, c.Found, c.Error);
     if (c.Seen == Probe::Denied && !denied) {
       denied = true;
       deniedError = c.Error;
     }
   }
   // The candidate at `index` as the item, named for the child.
-  auto take = [&](int index) -> std::optional<Item> {
+  auto take = [&](int index) -> Outcome<Item> {
     Item found = candidates[index].Found;
     found.Path = candidates[index].Path;
     if (index == 0 || directory.empty()) {
       // The same base as the child's working directory: the name as it is.
       found.ForChild = GuardedName(name);
     } else {
-      std::optional<std::string> absolute = lookups.Absolute(name);
-      if (!absolute) {
-        failure = {0, ENAMETOOLONG};  // this process's working directory cannot be named
-        return std::nullopt;
-      }
+      std::optional<std::string> absolute = Absolute(name, lookups);
+      if (!absolute) return Failure{0, ENAMETOOLONG};  // this process's working directory cannot be named
       found.ForChild = *absolute;
     }
     found.Argv0 = found.ForChild;
@@ -297,7 +335,7 @@ std::optional<Item> FindItem(const std::string& name, const std::string& directo
       if (candidates[i].Seen == Probe::Found && candidates[i].Found.Kind != ItemKind::Executable) return take(i);
     }
     if (searchPath) {
-      if (std::optional<std::string> onPath = lookups.FindProgram(name)) {
+      if (std::optional<std::string> onPath = FindProgram(name, lookups)) {
         item.Kind = ItemKind::Executable;
         item.Path = item.ForChild = *onPath;
         item.Argv0 = name;
@@ -313,61 +351,70 @@ std::optional<Item> FindItem(const std::string& name, const std::string& directo
     item.Path = item.ForChild = name;
     return item;
   }
-  if (denied) failure = FailureFromErrno(deniedError);
-  return std::nullopt;
+  if (denied) return FailureFromErrno(deniedError);
+  return notFound;
+}
+
+Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory, bool substitute, bool searchPath,
+                          const ShellLookups& lookups) {
+  const std::string given = ToUtf8(file);
+  // An address keeps its "%": in a URL it is the address's own encoding.
+  if (!substitute || IsAddress(given) || file.find(u'%') == std::u16string_view::npos) {
+    return FindItem(given, directory, searchPath, lookups);
+  }
+  // What exists under its own name is that item ("%SHELL%" may be a file's name).
+  Outcome<Item> literal = FindItem(given, directory, searchPath, lookups);
+  if (literal && literal->Kind != ItemKind::Address) return literal;
+  const std::optional<std::string> expanded = Substituted(file, lookups);
+  if (!expanded) return Failure{0, ENAMETOOLONG};
+  if (*expanded == given) return literal;
+  return FindItem(*expanded, directory, searchPath, lookups);
 }
 
 bool SearchesPath(std::u16string_view verb) {
   return verb.empty() || EqualsAsciiNoCase(verb, "open") || EqualsAsciiNoCase(verb, "runas");
 }
 
-std::optional<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups) {
+Outcome<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups) {
 #if defined(__APPLE__)
-  std::optional<std::string> opener = lookups.FindProgram("open");
-  if (!opener) return std::nullopt;
+  std::optional<std::string> opener = FindProgram("open", lookups);
+  if (!opener) return NoHandler();
   Command c{*opener, {"open"}, Watch::HandOff};
   if (reveal) c.Argv.push_back("-R");
   c.Argv.push_back(GuardedName(target));
   return c;
 #else
   (void)reveal;
-  std::optional<std::string> opener = lookups.FindProgram("xdg-open");
-  if (!opener) return std::nullopt;
+  std::optional<std::string> opener = FindProgram("xdg-open", lookups);
+  if (!opener) return NoHandler();
   return Command{*opener, {"xdg-open", GuardedName(target)}, Watch::HandOff};
 #endif
 }
 
-std::optional<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16string_view parameters,
-                                  const ShellLookups& lookups, Failure& failure) {
-  failure = NoHandler();
+Outcome<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16string_view parameters,
+                            const ShellLookups& lookups) {
   const bool isAddress = item.Kind == ItemKind::Address;
   // Every handler below gets the item in this form.
   const std::string target = isAddress ? item.ForChild : GuardedName(item.ForChild);
   if (verb.empty() || EqualsAsciiNoCase(verb, "open")) {
     if (item.Kind == ItemKind::Executable) {
-      if (item.ExecuteError != 0) {
-        failure = FailureFromErrno(item.ExecuteError);
-        return std::nullopt;
-      }
+      if (item.ExecuteError != 0) return FailureFromErrno(item.ExecuteError);
       Command c{item.Path, {item.Argv0}, Watch::Started, target};
-      if (!ProgramArguments(parameters, c.Argv, failure)) return std::nullopt;
+      if (Outcome<void> split = ProgramArguments(parameters, c.Argv); !split) return split.Error();
       return c;
     }
-    if (!isAddress && item.ReadError != 0) {
-      failure = FailureFromErrno(item.ReadError);
-      return std::nullopt;
-    }
+    if (!isAddress && item.ReadError != 0) return FailureFromErrno(item.ReadError);
     return OpenerCommand(target, false, lookups);
   }
   if (EqualsAsciiNoCase(verb, "edit")) {
-    if (isAddress) return std::nullopt;
+    if (isAddress) return NoHandler();
     for (const char* variable : {"VISUAL", "EDITOR"}) {
       const std::optional<std::string> value = lookups.Variable(variable);
       if (!value) continue;
       std::vector<std::string> words = SplitWords(*value);
       if (words.empty()) continue;
-      std::optional<std::string> program = lookups.FindProgram(words[0]);
-      if (!program) return std::nullopt;
+      std::optional<std::string> program = FindProgram(words[0], lookups);
+      if (!program) return NoHandler();
       Command c{*program, std::move(words), Watch::Editor};
       c.Argv.push_back(target);
       return c;
@@ -375,7 +422,7 @@ std::optional<Command> CommandFor(std::u16string_view verb, const Item& item, st
     return OpenerCommand(target, false, lookups);
   }
   if (EqualsAsciiNoCase(verb, "explore")) {
-    if (isAddress) return std::nullopt;
+    if (isAddress) return NoHandler();
     if (item.Kind == ItemKind::Folder) return OpenerCommand(target, false, lookups);
 #if defined(__APPLE__)
     return OpenerCommand(target, true, lookups);
@@ -384,46 +431,76 @@ std::optional<Command> CommandFor(std::u16string_view verb, const Item& item, st
 #endif
   }
   if (EqualsAsciiNoCase(verb, "print")) {
-    if (isAddress || item.Kind == ItemKind::Folder) return std::nullopt;
-    std::optional<std::string> lp = lookups.FindProgram("lp");
-    if (!lp) return std::nullopt;
+    if (isAddress || item.Kind == ItemKind::Folder) return NoHandler();
+    std::optional<std::string> lp = FindProgram("lp", lookups);
+    if (!lp) return NoHandler();
     return Command{*lp, {"lp", target}, Watch::Printing};
   }
   if (EqualsAsciiNoCase(verb, "runas")) {
     // pkexec without a program would start a root shell: only an executable file is elevated.
-    if (item.Kind != ItemKind::Executable) return std::nullopt;
-    std::optional<std::string> pkexec = lookups.FindProgram("pkexec");
-    if (!pkexec) return std::nullopt;
+    if (item.Kind != ItemKind::Executable) return NoHandler();
+    std::optional<std::string> pkexec = FindProgram("pkexec", lookups);
+    if (!pkexec) return NoHandler();
     // pkexec runs the program in a directory of its own choosing: it gets the absolute path.
-    std::optional<std::string> program = lookups.Absolute(item.Path);
-    if (!program) {
-      failure = {0, ENAMETOOLONG};
-      return std::nullopt;
-    }
+    std::optional<std::string> program = Absolute(item.Path, lookups);
+    if (!program) return Failure{0, ENAMETOOLONG};
     Command c{*pkexec, {"pkexec", *program}, Watch::Elevation};
-    if (!ProgramArguments(parameters, c.Argv, failure)) return std::nullopt;
+    if (Outcome<void> split = ProgramArguments(parameters, c.Argv); !split) return split.Error();
     return c;
   }
-  return std::nullopt;
+  return NoHandler();
 }
 
-std::optional<Failure> HandlerFailure(Watch how, bool exited, int exitCode) {
+Placement PlacementFor(Watch how, bool willWait, bool holdsTerminal) {
+  switch (how) {
+    case Watch::Editor:
+      return holdsTerminal ? Placement::Foreground : Placement::Attached;
+    case Watch::Elevation:
+      return willWait ? Placement::Attached : Placement::AttachedWithoutStreams;
+    case Watch::Started:
+    case Watch::HandOff:
+    case Watch::Printing:
+      break;
+  }
+  return willWait ? Placement::Attached : Placement::Detached;
+}
+
+Outcome<void> HandlerFailure(Watch how, bool exited, int exitCode) {
   switch (how) {
     case Watch::Started:
     case Watch::Editor:
-      return std::nullopt;  // a started program's own status is never read
+      return {};  // a started program's own status is never read
     case Watch::HandOff:
-      if (exited && exitCode == 0) return std::nullopt;
+      if (exited && exitCode == 0) return {};
       if (exited && exitCode == 2) return Failure{kSeErrFileNotFound, ENOENT};  // the item does not exist
       return NoHandler();  // no program for this kind of item, or it could not start
     case Watch::Printing:
-      if (exited && exitCode == 0) return std::nullopt;
+      if (exited && exitCode == 0) return {};
       return Failure{0, EIO};
     case Watch::Elevation:
       if (exited && exitCode == 126) return Failure{0, ECANCELED};
       return Failure{0, EACCES};
   }
-  return std::nullopt;
+  return {};
+}
+
+std::string CommandNameOf(const std::string& program) {
+  const std::size_t slash = program.find_last_of('/');
+  std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  if (name.size() > 15) name.resize(15);
+  return name;
+}
+
+ElevationWatch::ElevationWatch(std::string ownName, const std::string& pkexec)
+    : Own_(std::move(ownName)), Asker_(CommandNameOf(pkexec)) {}
+
+bool ElevationWatch::BecameProgram(const std::optional<std::string>& name) {
+  if (!name) return false;
+  if (*name == Asker_) {
+    Asking_ = true;
+    return false;
+  }
+  return Asking_ || *name != Own_;
 }
 
 Failure StartFailure(int error, const std::string& program) {

@@ -1,11 +1,18 @@
-// The rules by which the POSIX shell does what the Windows shell's execute call does: how an
-// item is found, which command a verb runs for it, and what a handler's end means. Plain
-// functions that return the command to run; starting it is Process.h's job. What they need of
-// the system beyond the file an item names (the program search, the environment, the working
-// directory) comes through ShellLookups, so that tests can give them a world of their own.
+// The rules by which the POSIX shell does what the Windows shell's execute call does: how the
+// working directory and an item are found, which command a verb runs for it, where the started
+// program stands, and what a handler's end means. Plain functions that answer with an Outcome;
+// starting the command is Process.h's job. Every system call they make (stat, access, the
+// environment, the working directory, realpath) goes through ShellLookups, so that tests can
+// give them a world of their own without a disk.
 //
-// How an item is found (FindItem):
-//   - "scheme://..." is an address, as it is written: it is never looked for on disk;
+// The working directory (WorkingDirectory): used as given; with %NAME% substitution, a folder
+// that exists under its own name is that folder, else its references are replaced.
+// How an item is found (ResolveItem, FindItem):
+//   - "scheme://..." is an address, as it is written: it is never looked for on disk, and its
+//     "%" stays (in a URL it is the address's own encoding);
+//   - with %NAME% substitution, an item that exists under its own name is that item; otherwise
+//     the references are replaced, and a result longer than kPathLimit bytes names nothing
+//     (ENAMETOOLONG);
 //   - a relative name is looked for in the given directory first (the started program's working
 //     directory), then in this process's own;
 //   - a bare name (no "/") is, in this order: a file or folder there that is not an executable
@@ -28,12 +35,16 @@
 // InstApp 0 and the system's error number.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/posix/Outcome.h"
+#include "platform/posix/Process.h"
 
 namespace rkl::platform::posix {
 
@@ -44,32 +55,46 @@ inline constexpr std::intptr_t kSeErrAssociationIncomplete = 27;
 inline constexpr std::intptr_t kSeErrNoAssociation = 31;
 inline constexpr std::intptr_t kSeErrLibraryNotFound = 32;
 
-// What a launch failed with: the shell's code (or 0) and the system's error number.
-struct Failure {
-  std::intptr_t InstApp = 0;
-  std::uint32_t Error = 0;
-};
-
-bool operator==(const Failure& a, const Failure& b);
+// The longest path the system takes in one call: a replaced text beyond it names nothing.
+inline constexpr std::size_t kPathLimit = PATH_MAX;
 
 // ENOENT and ENOTDIR: file not found; EACCES and EPERM: access denied; else the number alone.
 Failure FailureFromErrno(int error);
 Failure NoHandler();
 
-// What the rules need of the system besides the item itself.
+// What stat() tells of a file.
+struct FileFacts {
+  bool Folder = false;
+  bool Regular = false;
+  bool ExecuteBit = false;  // any of the owner, group and other execute bits
+};
+
+// The system calls the rules make. Each answers as the call does, errors as errno values.
 struct ShellLookups {
-  // An executable file for a program name: a name with a "/" is that file when it is
-  // executable; a bare name is searched on PATH. The result is absolute for a PATH search.
-  std::function<std::optional<std::string>(const std::string& name)> FindProgram;
-  // An environment variable's value.
+  // stat(): what the path names, or Failure{0, errno}.
+  std::function<Outcome<FileFacts>(const std::string& path)> Stat;
+  // access() with R_OK or X_OK: 0, else errno.
+  std::function<int(const std::string& path, int mode)> Access;
+  // An environment variable's value (getenv).
   std::function<std::optional<std::string>(const char* name)> Variable;
-  // The absolute form of a relative path (this process's working directory in front); nothing
-  // when that directory cannot be named (deeper than the system's path limit, say).
-  std::function<std::optional<std::string>(const std::string& path)> Absolute;
+  // This process's working directory; nothing when it cannot be named (deeper than the
+  // system's path limit, say).
+  std::function<std::optional<std::string>()> CurrentDirectory;
+  // realpath(): the absolute, resolved form of a path that exists.
+  std::function<std::optional<std::string>(const std::string& path)> RealPath;
 };
 
 // The lookups through this process's environment and file system.
 const ShellLookups& ProcessLookups();
+
+// An executable file for a program name: a name with a "/" is that file when it is an
+// executable regular file; a bare name is searched on PATH (an empty entry is the working
+// directory, as the shells read it), and the result is then absolute where it can be named.
+std::optional<std::string> FindProgram(const std::string& name, const ShellLookups& lookups);
+
+// The absolute form of a path: a relative one with this process's working directory in front;
+// nothing when that directory cannot be named.
+std::optional<std::string> Absolute(const std::string& path, const ShellLookups& lookups);
 
 enum class ItemKind { Executable, File, Folder, Address };
 
@@ -87,7 +112,12 @@ struct Item {
 std::string GuardedName(std::string_view name);
 
 // The started program's working directory: missing gives 3, no permission 5.
-std::optional<Failure> CheckDirectory(const std::string& directory);
+Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& lookups);
+
+// The working directory -d names (as given, UTF-16), checked as CheckDirectory does; with
+// `substitute`, %NAME% references replaced unless a folder of that very name exists. Empty
+// stays empty: the started program runs where this process does.
+Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute, const ShellLookups& lookups);
 
 // Whether `name` is an address: an RFC 3986 scheme (a letter, then letters, digits, "+", "-"
 // or ".") followed by "://".
@@ -98,8 +128,12 @@ bool SearchesPath(std::u16string_view verb);
 
 // Finds the item `name` (FILE as given) for a program that will run in `directory`; a bare
 // name is looked for on PATH only with `searchPath`.
-std::optional<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
-                             const ShellLookups& lookups, Failure& failure);
+Outcome<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
+                       const ShellLookups& lookups);
+
+// FindItem for FILE as the request holds it (UTF-16), with %NAME% substitution when asked for.
+Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory, bool substitute, bool searchPath,
+                          const ShellLookups& lookups);
 
 // How a started handler's outcome is judged.
 enum class Watch {
@@ -121,19 +155,52 @@ struct Command {
 
 bool operator==(const Command& a, const Command& b);
 
-// The desktop opener with `target` (macOS with `reveal`: the file shown in its folder).
-std::optional<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups);
+// The desktop opener with `target` (macOS with `reveal`: the file shown in its folder); no
+// handler when there is no opener.
+Outcome<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups);
 
-// The command the verb runs for the item, or nothing and why (`failure`).
-std::optional<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16string_view parameters,
-                                  const ShellLookups& lookups, Failure& failure);
+// The command the verb runs for the item, or why there is none.
+Outcome<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16string_view parameters,
+                            const ShellLookups& lookups);
 
-// What a handler that ended with `exitCode` before the launch counted as done means: nothing
+// Where a started program stands (Process.h's placements). One the caller waits for stays in
+// this process's session and group, so that Ctrl-C reaches it, and keeps the standard streams;
+// one not waited for is detached, its streams let go, so that closing the terminal does not
+// end it and `out=$(tolvane ...)` returns when this process ends. pkexec stays in the session
+// (its authorisation may be asked on the terminal), its streams let go unless waited for. The
+// editor is waited for in any case: in the terminal's foreground when this process holds it
+// (`holdsTerminal`), else attached.
+Placement PlacementFor(Watch how, bool willWait, bool holdsTerminal);
+
+// What a handler that ended with `exitCode` before the launch counted as done means: success
 // when the launch stands, else the failure. HandOff: xdg-open's 2 is a missing item, any other
 // failure no handler. Printing: a failed job is an input/output error. Elevation: pkexec ended
 // before it started the program: 126 is a dismissed authorisation (ECANCELED), anything else a
 // refused one (EACCES).
-std::optional<Failure> HandlerFailure(Watch how, bool exited, int exitCode);
+Outcome<void> HandlerFailure(Watch how, bool exited, int exitCode);
+
+// The command name the kernel gives a process that executes `program`: the last part of the
+// file name, at most 15 bytes.
+std::string CommandNameOf(const std::string& program);
+
+// Follows the command names a pkexec child shows, one look at a time, to tell whether it has
+// become the program. Right after the start the child may still show this process's own name
+// (the system names it a moment after it has begun to execute pkexec); then it shows pkexec's
+// while the authorisation is asked; any other name, or this process's own after pkexec's, is
+// the program. What stays ambiguous: a program whose command name is pkexec's own counts as not
+// started, and so does one named like this process that pkexec starts before the child was
+// ever seen under pkexec's name.
+class ElevationWatch {
+ public:
+  ElevationWatch(std::string ownName, const std::string& pkexec);
+  // One look: `name` is what the child shows now (nothing: it could not be read).
+  bool BecameProgram(const std::optional<std::string>& name);
+
+ private:
+  std::string Own_;
+  std::string Asker_;
+  bool Asking_ = false;  // seen under pkexec's name
+};
 
 // Why `program` could not be started with `error` (posix_spawn's). ENOENT for a file that is
 // there means that what runs it is missing: the interpreter its "#!" line names (27), or the

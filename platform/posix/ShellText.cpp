@@ -1,9 +1,5 @@
-// The text rules of the POSIX shell (no system calls except getenv): see ShellText.h.
+// The text rules of the POSIX shell (no system calls): see ShellText.h.
 #include "platform/posix/ShellText.h"
-
-#include <cstdlib>
-
-#include "platform/Utf.h"
 
 namespace rkl::platform::posix {
 
@@ -142,14 +138,6 @@ std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view te
   }
   if (out.size() > limit) return std::nullopt;
   return out;
-}
-
-std::optional<std::u16string> ProcessEnvironmentValue(std::u16string_view name) {
-  const std::string key = ToUtf8(name);
-  if (key.find('=') != std::string::npos || key.find('\0') != std::string::npos) return std::nullopt;
-  const char* value = std::getenv(key.c_str());
-  if (value == nullptr) return std::nullopt;
-  return FromUtf8(value);
 }
 
 }  // namespace rkl::platform::posix

@@ -1,6 +1,6 @@
-// The text rules of the POSIX shell, kept free of system calls (but getenv) so that tests can
-// run them directly: the Windows runtime's argument-splitting rules for the parameters of a
-// started program, and %NAME% environment references in an item's name.
+// The text rules of the POSIX shell, kept free of system calls so that tests can run them
+// directly: the Windows runtime's argument-splitting rules for the parameters of a started
+// program, and %NAME% environment references in an item's name.
 #pragma once
 
 #include <functional>
@@ -34,8 +34,5 @@ std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_
 using EnvironmentLookup = std::function<std::optional<std::u16string>(std::u16string_view)>;
 std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup,
                                                           std::size_t limit = std::u16string::npos);
-
-// The lookup through the process environment (getenv of the UTF-8 name).
-std::optional<std::u16string> ProcessEnvironmentValue(std::u16string_view name);
 
 }  // namespace rkl::platform::posix

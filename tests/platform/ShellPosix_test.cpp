@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -45,25 +46,85 @@ constexpr std::uint32_t kLauncherMask =
 
 namespace rules = platform::posix;
 
+// A file system and an environment of the test's own. Every path the lookups are asked about is
+// read against /cwd, this process's working directory there (nameable or not).
+struct World {
+  struct Entry {
+    rules::FileFacts Facts;
+    int StatError = 0;  // stat()'s errno, when it fails
+    int ExecuteError = 0;
+    int ReadError = 0;
+  };
+  std::map<std::string, Entry> Files;
+  std::vector<std::pair<std::string, std::string>> Variables;
+  bool CwdNameable = true;
+
+  World& Document(const std::string& path) { return Add(path, {{false, true, false}}); }
+  World& Folder(const std::string& path) { return Add(path, {{true, false, true}}); }
+  World& Program(const std::string& path) { return Add(path, {{false, true, true}}); }
+  World& Add(const std::string& path, Entry entry) {
+    Files[Normal(path)] = entry;
+    return *this;
+  }
+  World& Variable(const std::string& name, const std::string& value) {
+    Variables.emplace_back(name, value);
+    return *this;
+  }
+
+  // Absolute, without "." steps and doubled slashes.
+  static std::string Normal(const std::string& path) {
+    std::string p = !path.empty() && path[0] == '/' ? path : "/cwd/" + path;
+    for (std::size_t at; (at = p.find("/./")) != std::string::npos;) p.erase(at, 2);
+    for (std::size_t at; (at = p.find("//")) != std::string::npos;) p.erase(at, 1);
+    if (p.size() > 2 && p.compare(p.size() - 2, 2, "/.") == 0) p.resize(p.size() - 2);
+    return p;
+  }
+
+  const Entry* Find(const std::string& path) const {
+    const auto it = Files.find(Normal(path));
+    return it == Files.end() ? nullptr : &it->second;
+  }
+
+  // The lookups of this world; it must outlive them.
+  rules::ShellLookups Lookups() const {
+    rules::ShellLookups lookups;
+    lookups.Stat = [this](const std::string& path) -> rules::Outcome<rules::FileFacts> {
+      const Entry* entry = Find(path);
+      if (entry == nullptr) return rules::Failure{0, ENOENT};
+      if (entry->StatError != 0) return rules::Failure{0, static_cast<std::uint32_t>(entry->StatError)};
+      return entry->Facts;
+    };
+    lookups.Access = [this](const std::string& path, int mode) {
+      const Entry* entry = Find(path);
+      if (entry == nullptr) return ENOENT;
+      if (mode == X_OK) return entry->Facts.ExecuteBit ? entry->ExecuteError : EACCES;
+      return entry->ReadError;
+    };
+    lookups.Variable = [this](const char* name) -> std::optional<std::string> {
+      for (const auto& [key, value] : Variables) {
+        if (key == name) return value;
+      }
+      return std::nullopt;
+    };
+    lookups.CurrentDirectory = [this]() -> std::optional<std::string> {
+      if (!CwdNameable) return std::nullopt;
+      return "/cwd";
+    };
+    lookups.RealPath = [this](const std::string& path) -> std::optional<std::string> {
+      if (Find(path) == nullptr) return std::nullopt;
+      return Normal(path);
+    };
+    return lookups;
+  }
+};
+
 // Handlers live in /handlers, this process works in /cwd, and the environment holds `variables`.
-rules::ShellLookups WorldWith(std::vector<std::pair<std::string, std::string>> variables) {
-  rules::ShellLookups world;
-  world.FindProgram = [](const std::string& name) -> std::optional<std::string> {
-    if (name.find('/') != std::string::npos) return name;
-    for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"}) {
-      if (name == known) return "/handlers/" + name;
-    }
-    return std::nullopt;
-  };
-  world.Variable = [variables](const char* name) -> std::optional<std::string> {
-    for (const auto& [key, value] : variables) {
-      if (key == name) return value;
-    }
-    return std::nullopt;
-  };
-  world.Absolute = [](const std::string& path) -> std::optional<std::string> {
-    return path[0] == '/' ? path : "/cwd/" + path;
-  };
+World WorldWith(std::vector<std::pair<std::string, std::string>> variables) {
+  World world;
+  for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"}) world.Program(std::string("/handlers/") + known);
+  world.Program("./my");
+  world.Variables = std::move(variables);
+  world.Variable("PATH", "/handlers");
   return world;
 }
 
@@ -106,10 +167,10 @@ TEST(ShellRules, EveryHandlerGetsTheItemInAFormItCannotReadAsAnOption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Verb) + " " + c.Name);
-    rules::Failure failure;
-    const std::optional<rules::Command> command =
-        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", WorldWith(c.Variables), failure);
-    ASSERT_TRUE(command.has_value()) << failure.InstApp << " " << failure.Error;
+    const World world = WorldWith(c.Variables);
+    const rules::Outcome<rules::Command> command =
+        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", world.Lookups());
+    ASSERT_TRUE(command) << command.Error().InstApp << " " << command.Error().Error;
     EXPECT_EQ(command->Program, c.Expected.Program);
     EXPECT_EQ(command->Argv, c.Expected.Argv);
     EXPECT_TRUE(*command == c.Expected);
@@ -136,22 +197,25 @@ TEST(ShellRules, VerbsWithoutAHandler) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Verb);
-    rules::Failure failure;
-    EXPECT_FALSE(rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", WorldWith(c.Variables),
-                                   failure));
-    EXPECT_TRUE(failure == c.Expected) << failure.InstApp << " " << failure.Error;
+    const World world = WorldWith(c.Variables);
+    const rules::Outcome<rules::Command> command =
+        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", world.Lookups());
+    ASSERT_FALSE(command);
+    EXPECT_TRUE(command.Error() == c.Expected) << command.Error().InstApp << " " << command.Error().Error;
   }
   // No permission is the item's own answer, found when it was looked at.
   rules::Item locked = MakeItem(ItemKind::Executable, "tool");
   locked.ExecuteError = EACCES;
-  rules::Failure failure;
-  EXPECT_FALSE(rules::CommandFor(u"open", locked, u"", WorldWith({}), failure));
-  EXPECT_TRUE(failure == (rules::Failure{5, EACCES}));
+  World world = WorldWith({});
+  const rules::Outcome<rules::Command> refused = rules::CommandFor(u"open", locked, u"", world.Lookups());
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.Error() == (rules::Failure{5, EACCES}));
   // An elevated program is named absolutely: where this process's directory has no name, no guess.
-  rules::ShellLookups nameless = WorldWith({});
-  nameless.Absolute = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-  EXPECT_FALSE(rules::CommandFor(u"runas", MakeItem(ItemKind::Executable, "tool"), u"", nameless, failure));
-  EXPECT_TRUE(failure == (rules::Failure{0, ENAMETOOLONG}));
+  world.CwdNameable = false;
+  const rules::Outcome<rules::Command> nameless =
+      rules::CommandFor(u"runas", MakeItem(ItemKind::Executable, "tool"), u"", world.Lookups());
+  ASSERT_FALSE(nameless);
+  EXPECT_TRUE(nameless.Error() == (rules::Failure{0, ENAMETOOLONG}));
 }
 
 TEST(ShellRules, WhatAHandlersEndMeans) {
@@ -176,10 +240,10 @@ TEST(ShellRules, WhatAHandlersEndMeans) {
       {Watch::Editor, true, 1, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<rules::Failure> got = rules::HandlerFailure(c.How, c.Exited, c.Code);
-    ASSERT_EQ(got.has_value(), c.Expected.has_value()) << static_cast<int>(c.How) << " " << c.Code;
-    if (got) {
-      EXPECT_TRUE(*got == *c.Expected) << got->InstApp << " " << got->Error;
+    const rules::Outcome<void> got = rules::HandlerFailure(c.How, c.Exited, c.Code);
+    ASSERT_EQ(!got, c.Expected.has_value()) << static_cast<int>(c.How) << " " << c.Code;
+    if (!got) {
+      EXPECT_TRUE(got.Error() == *c.Expected) << got.Error().InstApp << " " << got.Error().Error;
     }
   }
   for (const char* name : {"-x", "+x", "--", "+", "-"}) EXPECT_EQ(rules::GuardedName(name), std::string("./") + name);
@@ -201,6 +265,225 @@ TEST(ShellRules, WhatIsAnAddressAndWhichVerbsSearchPath) {
   for (const char16_t* verb : {u"edit", u"print", u"explore", u"find", u"properties", u"opens"}) {
     EXPECT_FALSE(rules::SearchesPath(verb)) << ToUtf8(verb);
   }
+}
+
+// What FindItem/ResolveItem make of FILE in a world without a disk: an item, or a failure.
+struct Found {
+  rules::ItemKind Kind = rules::ItemKind::File;
+  std::string Path;
+  std::string ForChild;
+  std::string Argv0;
+};
+
+void ExpectItem(const rules::Outcome<rules::Item>& got, const std::optional<Found>& item,
+                const rules::Failure& failure) {
+  if (!item) {
+    ASSERT_FALSE(got) << "found " << got->Path;
+    EXPECT_TRUE(got.Error() == failure) << got.Error().InstApp << " " << got.Error().Error;
+    return;
+  }
+  ASSERT_TRUE(got) << got.Error().InstApp << " " << got.Error().Error;
+  EXPECT_EQ(static_cast<int>(got->Kind), static_cast<int>(item->Kind));
+  EXPECT_EQ(got->Path, item->Path);
+  EXPECT_EQ(got->ForChild, item->ForChild);
+  EXPECT_EQ(got->Argv0, item->Argv0);
+}
+
+// The -d folder is /work, this process's own /cwd; PATH is /bin1, then the working directory.
+World LookupWorld() {
+  World world;
+  world.Folder("/work").Folder("/cwd").Folder("/bin1").Variable("PATH", "/bin1:");
+  // A document, a folder and a program in the -d folder that share their names with programs on PATH.
+  world.Document("/work/tool").Program("/bin1/tool");
+  world.Folder("/work/dir").Program("/bin1/dir");
+  world.Program("/work/both").Program("/bin1/both");
+  world.Program("/work/mine");
+  // In both folders: the -d folder's counts. Only in this process's own: named absolutely.
+  world.Document("/work/twice").Document("/cwd/twice");
+  world.Document("/cwd/here-only").Program("/cwd/run-here");
+  world.Program("/cwd/on-path-here");  // found through PATH's empty entry
+  world.Document("/work/-dash");
+  world.Document("/work/mailto:me");  // a file whose name reads like an address
+  world.Folder("/work/https:").Folder("/work/https:/example.org").Document("/work/https:/example.org/x");
+  world.Add("/work/secret", {{false, true, false}, EACCES});
+  world.Add("/work/locked", {{false, true, false}, 0, 0, EACCES});
+  world.Add("/work/looping", {{false, true, false}, ELOOP});
+  // %NAME% references.
+  world.Document("/work/%LITERAL%").Variable("LITERAL", "missing");
+  world.Variable("DOC", "twice").Variable("WORK", "/work").Variable("ADDRESS", "https://example.org/x");
+  world.Variable("A=B", "tool").Variable("A", "B=tool");
+  world.Variable("EXACT", std::string(rules::kPathLimit, 'x')).Variable("OVER", std::string(rules::kPathLimit + 1, 'x'));
+  world.Variable("SELF", "%DOC%");
+  return world;
+}
+
+TEST(ShellRules, HowAnItemIsFound) {
+  using K = rules::ItemKind;
+  const rules::Failure notFound{2, ENOENT};
+  const rules::Failure none{};
+  struct Case {
+    std::u16string File;
+    std::string Directory;
+    bool SearchPath;  // open and runas
+    std::optional<Found> Item;
+    rules::Failure Failure = {};
+  };
+  const Case cases[] = {
+      // An address is never a local path, not even beside a planted "https:" folder, and its % stays.
+      {u"https://example.org/x", "/work", true, Found{K::Address, "https://example.org/x", "https://example.org/x", ""}},
+      {u"https://a/%DOC%%41", "/work", true, Found{K::Address, "https://a/%DOC%%41", "https://a/%DOC%%41", ""}},
+      // Nowhere on disk, "scheme:..." is an address; on disk it is the file.
+      {u"news:comp.lang", "/work", true, Found{K::Address, "news:comp.lang", "news:comp.lang", ""}},
+      {u"mailto:me", "/work", true, Found{K::File, "/work/mailto:me", "mailto:me", "mailto:me"}},
+      // A bare name: the document (or folder) the user sees, then a program on PATH, then one in the folder.
+      {u"tool", "/work", true, Found{K::File, "/work/tool", "tool", "tool"}},
+      {u"dir", "/work", true, Found{K::Folder, "/work/dir", "dir", "dir"}},
+      {u"both", "/work", true, Found{K::Executable, "/bin1/both", "/bin1/both", "both"}},
+      {u"both", "/work", false, Found{K::Executable, "/work/both", "both", "both"}},
+      {u"mine", "/work", true, Found{K::Executable, "/work/mine", "mine", "mine"}},
+      {u"on-path-here", "", true, Found{K::Executable, "/cwd/on-path-here", "/cwd/on-path-here", "on-path-here"}},
+      {u"on-path-here", "", false, Found{K::Executable, "on-path-here", "on-path-here", "on-path-here"}},
+      {u"nothing", "/work", true, std::nullopt, notFound},
+      // -d first, then this process's folder (named absolutely for a child that runs in -d).
+      {u"twice", "/work", true, Found{K::File, "/work/twice", "twice", "twice"}},
+      {u"here-only", "/work", true, Found{K::File, "here-only", "/cwd/here-only", "/cwd/here-only"}},
+      {u"here-only", "", true, Found{K::File, "here-only", "here-only", "here-only"}},
+      {u"./run-here", "/work", true, Found{K::Executable, "./run-here", "/cwd/./run-here", "/cwd/./run-here"}},
+      {u"-dash", "/work", true, Found{K::File, "/work/-dash", "./-dash", "./-dash"}},
+      {u"/work/tool", "/elsewhere", true, Found{K::File, "/work/tool", "/work/tool", "/work/tool"}},
+      // What the system refuses to look at is no permission; a loop or a missing one is not found.
+      {u"secret", "/work", true, std::nullopt, {5, EACCES}},
+      {u"/work/secret", "", true, std::nullopt, {5, EACCES}},
+      {u"/work/looping", "", true, std::nullopt, notFound},
+      {u"locked", "/work", true, Found{K::File, "/work/locked", "locked", "locked"}},  // refused when opened
+      {u"", "/work", true, std::nullopt, notFound},
+      // %NAME%: what exists under its own name is that item; else each reference is replaced once.
+      {u"%LITERAL%", "/work", true, Found{K::File, "/work/%LITERAL%", "%LITERAL%", "%LITERAL%"}},
+      {u"%DOC%", "/work", true, Found{K::File, "/work/twice", "twice", "twice"}},
+      {u"%WORK%/tool", "", true, Found{K::File, "/work/tool", "/work/tool", "/work/tool"}},
+      {u"%SELF%", "/work", true, std::nullopt, notFound},  // "%DOC%" is not read again
+      {u"%UNKNOWN%", "/work", true, std::nullopt, notFound},
+      {u"%A=B%", "/work", true, std::nullopt, notFound},  // no name holds "="
+      {u"%ADDRESS%", "/work", true, Found{K::Address, "https://example.org/x", "https://example.org/x", ""}},
+      // The path limit: a replaced text up to it is looked for; one beyond names nothing.
+      {u"%EXACT%", "", true, std::nullopt, notFound},
+      {u"%OVER%", "", true, std::nullopt, {0, ENAMETOOLONG}},
+      {u"/%EXACT%", "", true, std::nullopt, {0, ENAMETOOLONG}},
+  };
+  const World world = LookupWorld();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.File) + " in " + c.Directory + (c.SearchPath ? " with PATH" : ""));
+    ExpectItem(rules::ResolveItem(c.File, c.Directory, true, c.SearchPath, world.Lookups()), c.Item, c.Failure);
+  }
+
+  // Without substitution a reference is part of the name.
+  SCOPED_TRACE("without substitution");
+  ExpectItem(rules::ResolveItem(u"%DOC%", "/work", false, true, world.Lookups()), std::nullopt, notFound);
+  // A relative item outside -d needs this process's folder named; without it, no guess.
+  World nameless = LookupWorld();
+  nameless.CwdNameable = false;
+  ExpectItem(rules::ResolveItem(u"here-only", "/work", true, true, nameless.Lookups()), std::nullopt,
+             {0, ENAMETOOLONG});
+  ExpectItem(rules::ResolveItem(u"here-only", "", true, true, nameless.Lookups()),
+             Found{K::File, "here-only", "here-only", "here-only"}, none);
+}
+
+TEST(ShellRules, TheWorkingDirectory) {
+  World world = LookupWorld();
+  world.Folder("/work/%D%").Variable("D", "/work/dir").Variable("GONE", "/nowhere");
+  world.Add("/work/closed", {{true, false, true}, 0, EACCES});
+  world.Add("/work/hidden", {{true, false, true}, EACCES});
+  world.Add("/work/odd", {{true, false, true}, EIO});
+  struct Case {
+    std::u16string Directory;
+    std::optional<std::string> Folder;  // nothing: Failure
+    rules::Failure Failure = {};
+  };
+  const Case cases[] = {
+      {u"", ""},
+      {u"/work", "/work"},
+      {u"/work/%D%", "/work/%D%"},  // a folder of that very name
+      {u"%D%", "/work/dir"},
+      {u"%GONE%", std::nullopt, {3, ENOENT}},
+      {u"/work/tool", std::nullopt, {3, ENOTDIR}},
+      {u"/work/looping", std::nullopt, {3, ELOOP}},
+      {u"/work/closed", std::nullopt, {5, EACCES}},
+      {u"/work/hidden", std::nullopt, {5, EACCES}},
+      {u"/work/odd", std::nullopt, {0, EIO}},
+      {u"%OVER%", std::nullopt, {0, ENAMETOOLONG}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Directory));
+    const rules::Outcome<std::string> got = rules::WorkingDirectory(c.Directory, true, world.Lookups());
+    ASSERT_EQ(static_cast<bool>(got), c.Folder.has_value()) << got.Error().InstApp << " " << got.Error().Error;
+    if (got) {
+      EXPECT_EQ(*got, *c.Folder);
+    } else {
+      EXPECT_TRUE(got.Error() == c.Failure) << got.Error().InstApp << " " << got.Error().Error;
+    }
+  }
+  const rules::Outcome<std::string> literal = rules::WorkingDirectory(u"%D%", false, world.Lookups());
+  ASSERT_FALSE(literal);
+  EXPECT_TRUE(literal.Error() == (rules::Failure{3, ENOENT}));
+}
+
+TEST(ShellRules, WhereAStartedProgramStands) {
+  using rules::Watch;
+  using P = rules::Placement;
+  struct Case {
+    Watch How;
+    bool WillWait;
+    bool HoldsTerminal;
+    P Expected;
+  };
+  const Case cases[] = {
+      {Watch::Started, false, true, P::Detached},
+      {Watch::Started, true, false, P::Attached},
+      {Watch::HandOff, false, false, P::Detached},
+      {Watch::HandOff, true, true, P::Attached},
+      {Watch::Printing, false, true, P::Detached},
+      {Watch::Printing, true, false, P::Attached},
+      // pkexec may ask on the terminal: never detached.
+      {Watch::Elevation, false, true, P::AttachedWithoutStreams},
+      {Watch::Elevation, true, true, P::Attached},
+      // The editor is waited for anyway, in the terminal's foreground when this process holds it.
+      {Watch::Editor, false, true, P::Foreground},
+      {Watch::Editor, true, true, P::Foreground},
+      {Watch::Editor, false, false, P::Attached},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rules::PlacementFor(c.How, c.WillWait, c.HoldsTerminal), c.Expected)
+        << static_cast<int>(c.How) << " wait " << c.WillWait << " terminal " << c.HoldsTerminal;
+  }
+}
+
+TEST(ShellRules, WhetherPkexecHasBecomeTheProgram) {
+  const std::optional<std::string> unread;
+  struct Case {
+    std::string Pkexec;
+    std::vector<std::optional<std::string>> Names;  // what the child shows, look by look
+    int BecameAt;                                    // -1: never
+  };
+  const Case cases[] = {
+      {"/usr/bin/pkexec", {"tolvane", "pkexec", "pkexec", "true"}, 3},
+      {"/usr/bin/pkexec", {"pkexec", "tolvane"}, 1},  // after pkexec, our own name is the program's
+      {"/usr/bin/pkexec", {"tolvane", "tolvane", unread}, -1},  // not yet executing pkexec
+      {"/usr/bin/pkexec", {"pkexec", unread, "pkexec"}, -1},    // dismissed or refused
+      {"/usr/bin/pkexec", {unread, "tool"}, 1},
+      {"/usr/bin/pkexec", {"tool"}, 0},
+      {"/opt/a-long-pkexec-build", {"a-long-pkexec-b", "a-long-pkexec-build"}, 1},  // 15 bytes kept
+  };
+  for (const Case& c : cases) {
+    rules::ElevationWatch watch("tolvane", c.Pkexec);
+    int became = -1;
+    for (std::size_t i = 0; i < c.Names.size() && became < 0; ++i) {
+      if (watch.BecameProgram(c.Names[i])) became = static_cast<int>(i);
+    }
+    EXPECT_EQ(became, c.BecameAt) << c.Pkexec << " " << c.Names.size();
+  }
+  EXPECT_EQ(rules::CommandNameOf("/usr/bin/pkexec"), "pkexec");
+  EXPECT_EQ(rules::CommandNameOf("pkexec"), "pkexec");
+  EXPECT_EQ(rules::CommandNameOf("/x/0123456789abcdefg"), "0123456789abcde");
 }
 
 // --- Real launches of fake handlers.

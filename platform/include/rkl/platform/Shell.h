@@ -34,8 +34,18 @@ struct ShellExecuteInfo {
 inline constexpr std::uint32_t kSeeMaskNoCloseProcess = 0x40;
 inline constexpr std::uint32_t kSeeMaskNoAsync = 0x100;
 inline constexpr std::uint32_t kSeeMaskDoEnvSubst = 0x200;
-inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 inline constexpr std::int32_t kSwShow = 5;
+
+// "No limit" for a wait: all 32 bits set, the Windows INFINITE value. The one home of it: the
+// launch request's default time-out, the "infinite" of -t, and every wait take it from here.
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+
+// A time-out of any length in milliseconds as the waits take it. The waits count in 32 bits, in
+// which kInfinite means no limit; a longer time-out is no limit as well (cut to 32 bits, 2^32 ms
+// would become a wait that returns at once).
+constexpr std::uint32_t WaitMilliseconds(std::uint64_t milliseconds) {
+  return milliseconds >= kInfinite ? kInfinite : static_cast<std::uint32_t>(milliseconds);
+}
 
 // The shell and the process calls behind one interface, so that tests can put a fake in place
 // of the real shell and reach every branch of a launch without starting anything.
