@@ -172,9 +172,7 @@ void TApp::AnswerInformation(TLauncherOptionId id) {
       Terminate();
       return;
     case loHelp:
-    case loQuestionMark:
-      DisplayHelpAndExit(0);
-      return;
+    case loQuestionMark: DisplayHelpAndExit(0); return;
     case loHome:
       (void)GoToHomePage();
       Terminate();
@@ -183,9 +181,7 @@ void TApp::AnswerInformation(TLauncherOptionId id) {
       (void)GoToSourcePage();
       Terminate();
       return;
-    case loVersion:
-      DisplayBannerAndExit(0);
-      return;
+    case loVersion: DisplayBannerAndExit(0); return;
     case loLicense:
       WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
       DisplayLicense();
@@ -197,8 +193,7 @@ void TApp::AnswerInformation(TLauncherOptionId id) {
     case loShowCmd:
     case loWait:
     case loWaitTime:
-    case loWindowHandle:
-      return;  // launch options: their values are taken by TakeLaunchValue
+    case loWindowHandle: return;  // launch options: their values are taken by TakeLaunchValue
   }
 }
 
@@ -207,15 +202,9 @@ bool TApp::TakeLaunchValue(const TLauncherOption& option) {
   const auto value = [&clp, &option] { return clp.GetOptionValue(option.ShortName, u""); };
 
   switch (option.Id) {
-    case loOperation:
-      AppParams.Operation = value();
-      return true;
-    case loParams:
-      AppParams.Parameters = value();
-      return true;
-    case loDirectory:
-      AppParams.Directory = value();
-      return true;
+    case loOperation: AppParams.Operation = value(); return true;
+    case loParams: AppParams.Parameters = value(); return true;
+    case loDirectory: AppParams.Directory = value(); return true;
 
     case loShowCmd: {
       TShowCmd showCmd;
@@ -284,8 +273,7 @@ bool TApp::TakeLaunchValue(const TLauncherOption& option) {
     case loLicense:
     case loHome:
     case loSource:
-    case loDevInfo:
-      return true;  // information options: answered by AnswerInformation
+    case loDevInfo: return true;  // information options: answered by AnswerInformation
   }
   return true;
 }
@@ -329,11 +317,10 @@ void TApp::PerformShellOperation() {
     return;
   }
 
-  const std::int32_t shellCode =
-      info.InstApp >= std::numeric_limits<std::int32_t>::min() &&
-              info.InstApp <= std::numeric_limits<std::int32_t>::max()
-          ? static_cast<std::int32_t>(info.InstApp)
-          : 0;
+  const std::int32_t shellCode = info.InstApp >= std::numeric_limits<std::int32_t>::min() &&
+                                         info.InstApp <= std::numeric_limits<std::int32_t>::max()
+                                     ? static_cast<std::int32_t>(info.InstApp)
+                                     : 0;
   if (IsShellError(shellCode)) {
     DisplayError(u"ShellExecute error no. " + Int32ToStr(shellCode) + u": " +
                  ShellErrorStr(shellCode));

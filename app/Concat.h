@@ -27,7 +27,9 @@ inline std::size_t PieceLength(std::u16string_view piece) { return piece.size();
 inline void AppendPiece(std::u16string& out, std::u16string_view piece) { out.append(piece); }
 
 // The markup's own characters are not counted: the result grows at most once for them.
-inline std::size_t PieceLength(const Colored& piece) { return piece.Text.size() + piece.Color.size(); }
+inline std::size_t PieceLength(const Colored& piece) {
+  return piece.Text.size() + piece.Color.size();
+}
 inline void AppendPiece(std::u16string& out, const Colored& piece) {
   AppendColorText(out, piece.Text, piece.Color);
 }

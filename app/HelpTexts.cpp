@@ -40,7 +40,8 @@ extern const std::u16string_view kLicenseText =
 
 namespace {
 
-constexpr std::u16string_view kRule = u"------------------------------------------------------------";
+constexpr std::u16string_view kRule =
+    u"------------------------------------------------------------";
 
 // The options part of the usage line, made from the option table when the program is compiled:
 // each option the help shows, in table order, in brackets with its value's name, as in
@@ -150,33 +151,42 @@ void TApp::BuildHelpTexts() {
   const auto link = [this](std::u16string_view address) { return Colored{address, LinkColor}; };
   ExtraInfoText = Concat(
       u"\r\n", kRule, u"\r\n", Colored{u"FILE", kFileColor},
-      u"\r\nFile name or URL or object on which to execute the specified operation.\r\n",
-      kRule, u"\r\nOPERATIONS\r\n\r\n", ListText{*OperationList, 1},
+      u"\r\nFile name or URL or object on which to execute the specified operation.\r\n", kRule,
+      u"\r\nOPERATIONS\r\n\r\n", ListText{*OperationList, 1},
       u"\r\n\r\nMore information (lpOperation): ",
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),
+      link(
+          u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew"),
       u"\r\nMore information (lpVerb): ",
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow"),
+      link(
+          u"https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow"),
       u"\r\n", kRule, u"\r\nSHOW COMMANDS\r\n\r\n", ListText{*ShowCmdList, 1},
       u"\r\n\r\nMore information: ",
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters"),
+      link(
+          u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-showwindow#parameters"),
       u"\r\n", kRule, u"\r\nWAIT FOR\r\n\r\n", ListText{*WaitForList, 1},
       u"\r\n\r\nMore information: \r\n  ",
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject"),
+      link(
+          u"https://learn.microsoft.com/en-us/windows/win32/api/synchapi/nf-synchapi-waitforsingleobject"),
       u"\r\n  ",
-      link(u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-waitforinputidle"),
+      link(
+          u"https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-waitforinputidle"),
       u"\r\n", kRule, u"\r\nEXIT CODES\r\n\r\n0 - Success\r\nAny other value - Error");
 
   ExamplesText = Concat(
       kRule, u"\r\nEXAMPLES\r\n\r\n  Starts the system calculator:\r\n    ", exe,
       u" calc\r\n\r\n"
       u"  Opens the \"hosts\" file in the system text editor, Notepad:\r\n    ",
-      exe, u" notepad -o runas -p \"C:\\Windows\\System32\\drivers\\etc\\hosts\"\r\n\r\n"
+      exe,
+      u" notepad -o runas -p \"C:\\Windows\\System32\\drivers\\etc\\hosts\"\r\n\r\n"
       u"  Displays the given website in the default browser:\r\n    ",
-      exe, u" https://example.org\r\n\r\n"
+      exe,
+      u" https://example.org\r\n\r\n"
       u"  Opens the \"win.ini\" file in the text editor associated with the INI files:\r\n    ",
-      exe, u" \"C:\\Windows\\win.ini\"\r\n\r\n"
+      exe,
+      u" \"C:\\Windows\\win.ini\"\r\n\r\n"
       u"  Opens the JPG file in the default graphic viewer:\r\n    ",
-      exe, u" \"D:\\pictures\\my picture.jpg\"\r\n\r\n"
+      exe,
+      u" \"D:\\pictures\\my picture.jpg\"\r\n\r\n"
       u"  Opens the BAT file for editing in the default editor and waits for the program to "
       u"finish:\r\n    ",
       exe, u" \"D:\\batch_files\\test.bat\" -o edit -w=finish");

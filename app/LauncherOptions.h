@@ -62,8 +62,9 @@ namespace launcher_options {
 inline constexpr auto kParamsHelp = FixedText([](auto& out) {
   out.Append(u"If ");
   out.AppendColored(u"FILE", kFileColor);
-  out.Append(u" specifies an executable file, this parameter is a string that specifies the "
-             u"parameters to be passed to the application.");
+  out.Append(
+      u" specifies an executable file, this parameter is a string that specifies the "
+      u"parameters to be passed to the application.");
 });
 inline constexpr auto kOperationHelp = FixedText([](auto& out) {
   out.Append(u"Action to be performed. The default action is ");
@@ -71,8 +72,9 @@ inline constexpr auto kOperationHelp = FixedText([](auto& out) {
   out.Append(u". See description below.");
 });
 inline constexpr auto kShowCmdHelp = FixedText([](auto& out) {
-  out.Append(u"This parameter specifies how an application is to be displayed when it is opened. "
-             u"The default show command is ");
+  out.Append(
+      u"This parameter specifies how an application is to be displayed when it is opened. "
+      u"The default show command is ");
   out.AppendColored(u"SW_SHOWNORMAL", kShowCmdColor);
   out.Append(u". See description below.");
 });
@@ -81,8 +83,9 @@ inline constexpr auto kWaitHelp = FixedText([](auto& out) {
   out.AppendColored(u"finish", kWaitForColor);
   out.Append(u" OR ");
   out.AppendColored(u"idle", kWaitForColor);
-  out.Append(u". Default: finish.        If you do not specify a waiting time in the \"-t\" "
-             u"option, INFINITE will be used  (-t=infinite). See description below.");
+  out.Append(
+      u". Default: finish.        If you do not specify a waiting time in the \"-t\" "
+      u"option, INFINITE will be used  (-t=infinite). See description below.");
 });
 
 }  // namespace launcher_options
@@ -92,14 +95,14 @@ inline constexpr std::array<TLauncherOption, 14> kLauncherOptions = [] {
   using namespace rkl;
   using namespace launcher_options;
   return std::array<TLauncherOption, 14>{{
-      {u"o", u"operation", vrRequired, u"STR", u"main", false, loOperation, ouLaunch,
-       u"Operation", kOperationColor, kOperationHelp.View()},
+      {u"o", u"operation", vrRequired, u"STR", u"main", false, loOperation, ouLaunch, u"Operation",
+       kOperationColor, kOperationHelp.View()},
       {u"p", u"params", vrRequired, u"STR", u"main", false, loParams, ouLaunch, u"Parameters", u"",
        kParamsHelp.View()},
-      {u"d", u"directory", vrRequired, u"DIR", u"main", false, loDirectory, ouLaunch,
-       u"Directory", u"", u"Working directory for the action."},
-      {u"s", u"show-cmd", vrRequired, u"STR", u"main", false, loShowCmd, ouLaunch,
-       u"ShowCommand", kShowCmdColor, kShowCmdHelp.View()},
+      {u"d", u"directory", vrRequired, u"DIR", u"main", false, loDirectory, ouLaunch, u"Directory",
+       u"", u"Working directory for the action."},
+      {u"s", u"show-cmd", vrRequired, u"STR", u"main", false, loShowCmd, ouLaunch, u"ShowCommand",
+       kShowCmdColor, kShowCmdHelp.View()},
       {u"w", u"wait", vrOptional, u"FOR", u"main", false, loWait, ouLaunch, u"finish|idle",
        kWaitForColor, kWaitHelp.View()},
       {u"t", u"wait-time", vrRequired, u"TIME", u"main", false, loWaitTime, ouLaunch, u"TIME", u"",
@@ -214,8 +217,8 @@ inline void AddLauncherOptions(rkl::TRKCmdLineParser& parser,
       parser.AddOption(o.ShortName, o.LongName, o.ValueRequirement, 0, o.Hidden, o.HelpText,
                        o.Placeholder, o.Category);
     } else if (!o.ShortName.empty()) {
-      parser.AddShortOption(o.ShortName, o.ValueRequirement, 0, o.Hidden, o.HelpText,
-                            o.Placeholder, o.Category);
+      parser.AddShortOption(o.ShortName, o.ValueRequirement, 0, o.Hidden, o.HelpText, o.Placeholder,
+                            o.Category);
     } else {
       parser.AddLongOption(o.LongName, o.ValueRequirement, 0, o.Hidden, o.HelpText, o.Placeholder,
                            o.Category);

@@ -42,9 +42,9 @@ struct ReleaseTable {
 };
 
 constexpr ReleaseTable kGccReleases = {
-    {u"GCC 4.9", u"GCC 5", u"GCC 6", u"GCC 7", u"GCC 8", u"GCC 8.2", u"GCC 9", u"GCC 10",
-     u"GCC 11", u"GCC 12", u"GCC 13", u"GCC 14", u"GCC 15", u"GCC 16", u"GCC 17", u"GCC 18",
-     u"GCC 19", u"GCC 20", u"GCC 21", u"GCC 22", u"GCC 23", u"GCC 24", u"GCC 25"},
+    {u"GCC 4.9", u"GCC 5",  u"GCC 6",  u"GCC 7",  u"GCC 8",  u"GCC 8.2", u"GCC 9",  u"GCC 10",
+     u"GCC 11",  u"GCC 12", u"GCC 13", u"GCC 14", u"GCC 15", u"GCC 16",  u"GCC 17", u"GCC 18",
+     u"GCC 19",  u"GCC 20", u"GCC 21", u"GCC 22", u"GCC 23", u"GCC 24",  u"GCC 25"},
     u"GCC newer than 25"};
 
 constexpr ReleaseTable kClangReleases = {
@@ -56,11 +56,11 @@ constexpr ReleaseTable kClangReleases = {
 
 constexpr ReleaseTable kMsvcReleases = {
     {u"Visual Studio 2015", u"Visual Studio 2017", u"Visual Studio 2019", u"Visual Studio 2022",
-     u"Visual Studio 2026", u"Visual Studio 2026", u"Visual Studio 19", u"Visual Studio 20",
-     u"Visual Studio 21", u"Visual Studio 22", u"Visual Studio 23", u"Visual Studio 24",
-     u"Visual Studio 25", u"Visual Studio 26", u"Visual Studio 27", u"Visual Studio 28",
-     u"Visual Studio 29", u"Visual Studio 30", u"Visual Studio 31", u"Visual Studio 32",
-     u"Visual Studio 33", u"Visual Studio 34", u"Visual Studio 35"},
+     u"Visual Studio 2026", u"Visual Studio 2026", u"Visual Studio 19",   u"Visual Studio 20",
+     u"Visual Studio 21",   u"Visual Studio 22",   u"Visual Studio 23",   u"Visual Studio 24",
+     u"Visual Studio 25",   u"Visual Studio 26",   u"Visual Studio 27",   u"Visual Studio 28",
+     u"Visual Studio 29",   u"Visual Studio 30",   u"Visual Studio 31",   u"Visual Studio 32",
+     u"Visual Studio 33",   u"Visual Studio 34",   u"Visual Studio 35"},
     u"Visual Studio newer than 35"};
 
 // The index into ReleaseTable::Names for a key, or -1 when K is no key.
@@ -108,8 +108,11 @@ TBuildInfo BuildInfo() {
 #elif defined(_MSC_VER)
   info.CompilerFamily = TCompilerFamily::Msvc;
   info.CompilerVersionLabel = u"Visual Studio major version (from _MSC_VER)";
-  info.CompilerVersion = _MSC_VER < 1910 ? 14 : _MSC_VER < 1920 ? 15 : _MSC_VER < 1930 ? 16
-                       : _MSC_VER < 1950 ? 17 : 18;
+  info.CompilerVersion = _MSC_VER < 1910   ? 14
+                         : _MSC_VER < 1920 ? 15
+                         : _MSC_VER < 1930 ? 16
+                         : _MSC_VER < 1950 ? 17
+                                           : 18;
 #else
   info.CompilerVersionLabel = u"Compiler version";
 #endif

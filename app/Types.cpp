@@ -82,7 +82,6 @@ constexpr ShowCmdRow kRows[kShowCmdCount] = {
      u"should only be used when minimizing windows from a different thread."},
 };
 
-
 }  // namespace
 
 std::span<const std::u16string_view> ShowCmdNames(std::int32_t value) {

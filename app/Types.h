@@ -18,13 +18,13 @@ enum TWaitFor : std::uint8_t {
 
 // Everything the launcher hands to the shell. InitAppParams gives the defaults noted here.
 struct TAppParams {
-  std::intptr_t WindowHandle = 0;  // parent of any dialog the shell shows (-hwnd)
+  std::intptr_t WindowHandle = 0;      // parent of any dialog the shell shows (-hwnd)
   std::u16string Operation = u"open";  // the shell verb, handed on unchanged (-o)
-  std::u16string FileName;     // FILE as written on the command line, quotes included
-  std::u16string Parameters;   // for a started program (-p)
-  std::u16string Directory;    // working directory (-d)
-  std::int32_t ShowCmd = 1;    // SW_SHOWNORMAL; one of the values of the show-command table (-s)
-  TWaitFor WaitFor = wfNone;   // (-w)
+  std::u16string FileName;             // FILE as written on the command line, quotes included
+  std::u16string Parameters;           // for a started program (-p)
+  std::u16string Directory;            // working directory (-d)
+  std::int32_t ShowCmd = 1;   // SW_SHOWNORMAL; one of the values of the show-command table (-s)
+  TWaitFor WaitFor = wfNone;  // (-w)
   // Time-out of the wait in milliseconds (-t). The default is the system's "no limit"; so is
   // any value of 2^32 or more (rkl::platform::WaitMilliseconds).
   std::uint64_t WaitTime = rkl::platform::kInfinite;

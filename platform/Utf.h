@@ -86,7 +86,9 @@ inline std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
   const std::size_t n = bytes.size();
-  auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  auto byte = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
+  };
   auto cont = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
   std::size_t i = 0;
   while (i < n) {

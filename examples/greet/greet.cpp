@@ -11,10 +11,10 @@
 
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/consoleapp/ConsoleApp.h>
-#include <rkl/platform/Platform.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
+#include <rkl/platform/Platform.h>
 
 namespace {
 
@@ -70,7 +70,8 @@ class TGreetApp : public rkl::TRKConsoleApp {
     }
     std::uint64_t pause = 0;
     if (clp.IsOptionExists(u"pause") &&
-        !rkl::TryParseTimeInterval(clp.GetOptionValue(u"pause", u""), pause, rkl::tiuMilliseconds)) {
+        !rkl::TryParseTimeInterval(clp.GetOptionValue(u"pause", u""), pause,
+                                   rkl::tiuMilliseconds)) {
       DisplayError(u"Invalid pause: \"" + clp.GetOptionValue(u"pause", u"") + u"\"");
       return 1;
     }

@@ -227,8 +227,7 @@ void TRKCmdLineParser::AddOption(std::u16string_view shortName, std::u16string_v
     if (!shortTrimmed.empty()) index = FindShortOption(shortTrimmed);
     if (index < 0 && !longTrimmed.empty()) index = FindLongOption(longTrimmed);
   }
-  TClpOption& option =
-      index < 0 ? AppendFreshOption() : Options_[static_cast<std::size_t>(index)];
+  TClpOption& option = index < 0 ? AppendFreshOption() : Options_[static_cast<std::size_t>(index)];
 
   option.LongName.assign(longTrimmed);
   option.ShortName.assign(shortTrimmed);
@@ -249,15 +248,14 @@ TClpOption& TRKCmdLineParser::StoreOneName(std::u16string_view name, TClpNameKin
   TClpOption& option = existed ? Options_[static_cast<std::size_t>(index)] : AppendFreshOption();
   (kind == nkShort ? option.ShortName : option.LongName).assign(name);
   const TClpNameKind other = kind == nkShort ? nkLong : nkShort;
-  option.NameKind =
-      existed && (option.NameKind == nkBoth || option.NameKind == other) ? nkBoth : kind;
+  option.NameKind = existed && (option.NameKind == nkBoth || option.NameKind == other) ? nkBoth
+                                                                                       : kind;
   return option;
 }
 
 void TRKCmdLineParser::AddShortOption(std::u16string_view name,
-                                      TClpValueRequirement valueRequirement,
-                                      std::uint8_t extraFlag, bool hidden,
-                                      std::u16string_view helpText,
+                                      TClpValueRequirement valueRequirement, std::uint8_t extraFlag,
+                                      bool hidden, std::u16string_view helpText,
                                       std::u16string_view valuePlaceholder,
                                       std::u16string_view category) {
   StoreAttributes(StoreOneName(name, nkShort), valueRequirement, extraFlag, hidden, helpText,
@@ -265,9 +263,8 @@ void TRKCmdLineParser::AddShortOption(std::u16string_view name,
 }
 
 void TRKCmdLineParser::AddLongOption(std::u16string_view name,
-                                     TClpValueRequirement valueRequirement,
-                                     std::uint8_t extraFlag, bool hidden,
-                                     std::u16string_view helpText,
+                                     TClpValueRequirement valueRequirement, std::uint8_t extraFlag,
+                                     bool hidden, std::u16string_view helpText,
                                      std::u16string_view valuePlaceholder,
                                      std::u16string_view category) {
   StoreAttributes(StoreOneName(name, nkLong), valueRequirement, extraFlag, hidden, helpText,
@@ -288,8 +285,8 @@ void TRKCmdLineParser::AddOptionExtraInfo(const TClpOptionExtraInfo& extraInfo) 
 
 std::int32_t TRKCmdLineParser::FindShortOption(std::u16string_view name) const {
   if (name.empty()) return -1;
-  return IndexOfFirst(Options_,
-                      [&](const TClpOption& o) { return SameName(o.ShortName, name, IgnoreCase_); });
+  return IndexOfFirst(
+      Options_, [&](const TClpOption& o) { return SameName(o.ShortName, name, IgnoreCase_); });
 }
 
 std::int32_t TRKCmdLineParser::FindLongOption(std::u16string_view name) const {
@@ -383,9 +380,7 @@ TClpUnknownParam TRKCmdLineParser::GetUnknownParam(std::int32_t index) const {
 
 // --- Argument acquisition ----------------------------------------------------------------------
 
-std::u16string TRKCmdLineParser::GetCommandLineStr() const {
-  return TrimLeft(RawCommandLine_);
-}
+std::u16string TRKCmdLineParser::GetCommandLineStr() const { return TrimLeft(RawCommandLine_); }
 
 void TRKCmdLineParser::ReadRunTimeParams() {
   RunTimeParams_.clear();
@@ -419,10 +414,10 @@ TClpParamType TRKCmdLineParser::GetParamType(std::u16string_view param) const {
   if (param.substr(0, 2) != kClpLongOptionPrefix) {
     if (!IsShortOptionPrefix(param[0])) return ptPlain;
     return param.find(kClpValueSeparator, 1) != std::u16string_view::npos ? ptShortOptionWithValue
-                                                                            : ptShortOption;
+                                                                          : ptShortOption;
   }
   return param.find(kClpValueSeparator, 2) != std::u16string_view::npos ? ptLongOptionWithValue
-                                                                          : ptLongOption;
+                                                                        : ptLongOption;
 }
 
 void TRKCmdLineParser::AddError(std::u16string_view param, std::u16string_view message,
@@ -499,7 +494,8 @@ void TRKCmdLineParser::Parse() {
     }
 
     if (IsOptionType(entry.ParamType)) {
-      const bool isLong = entry.ParamType == ptLongOption || entry.ParamType == ptLongOptionWithValue;
+      const bool isLong = entry.ParamType == ptLongOption ||
+                          entry.ParamType == ptLongOptionWithValue;
       std::u16string_view name = std::u16string_view(entry.Param).substr(isLong ? 2 : 1);
       std::u16string_view inlineValue;
       bool hasValue = false;

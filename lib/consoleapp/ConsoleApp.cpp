@@ -25,8 +25,8 @@ void ForEachLine(std::u16string_view text, LineFn line) {
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find(kLineBreak, start);
-    const std::u16string_view piece =
-        text.substr(start, end == std::u16string_view::npos ? end : end - start);
+    const std::u16string_view piece = text.substr(
+        start, end == std::u16string_view::npos ? end : end - start);
     line(piece, ContainsColorMarkup(piece));
     if (end == std::u16string_view::npos) return;
     start = end + kLineBreak.size();

@@ -11,9 +11,7 @@ void TRKDefinitionList::AddDefinition(std::u16string term, std::u16string defini
   Items.push_back(TRKDefinitionItem{std::move(term), std::move(definition)});
 }
 
-void TRKDefinitionList::Clear() {
-  Items.clear();
-}
+void TRKDefinitionList::Clear() { Items.clear(); }
 
 std::size_t TRKDefinitionList::TextLengthEstimate(std::int32_t emptyLinesBetween) const {
   const std::size_t breaksPerItem = 2 + static_cast<std::size_t>(std::max(emptyLinesBetween, 0));
@@ -37,8 +35,8 @@ void TRKDefinitionList::AppendText(std::u16string& out, std::int32_t emptyLinesB
   for (const TRKDefinitionItem& item : Items) {
     AppendWrapTextIndented(out, item.Term, TermMaxLineLen, TermIndent, false, u' ', kLineBreak);
     out += kLineBreak;
-    AppendWrapTextIndented(out, item.Definition, DefinitionMaxLineLen, DefinitionIndent, true,
-                           u' ', kLineBreak);
+    AppendWrapTextIndented(out, item.Definition, DefinitionMaxLineLen, DefinitionIndent, true, u' ',
+                           kLineBreak);
     out += kLineBreak;
     for (std::int32_t i = 0; i < emptyLinesBetween; ++i) out += kLineBreak;
   }

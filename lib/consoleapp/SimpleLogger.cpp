@@ -2,8 +2,6 @@
 
 namespace rkl {
 
-void TRKSimpleLogger::Clear() {
-  Items.clear();
-}
+void TRKSimpleLogger::Clear() { Items.clear(); }
 
 }  // namespace rkl

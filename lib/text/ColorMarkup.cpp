@@ -21,14 +21,14 @@ struct ColorName {
 };
 
 constexpr std::array<ColorName, 31> kColorNames = {{
-    {u"BLACK", 0},        {u"DARKBLACK", 0},   {u"DARKBLUE", 1},     {u"DARKGREEN", 2},
-    {u"DARKCYAN", 3},     {u"DARKRED", 4},     {u"DARKMAGENTA", 5},  {u"PURPLE", 5},
-    {u"DARKYELLOW", 6},   {u"GRAY", 7},        {u"LIGHTGRAY", 7},    {u"DARKWHITE", 7},
-    {u"DARKGRAY", 8},     {u"LIGHTBLACK", 8},  {u"BLUE", 9},         {u"LIGHTBLUE", 9},
-    {u"GREEN", 10},       {u"LIGHTGREEN", 10}, {u"LIME", 10},        {u"CYAN", 11},
-    {u"LIGHTCYAN", 11},   {u"AQUA", 11},       {u"RED", 12},         {u"LIGHTRED", 12},
-    {u"MAGENTA", 13},     {u"LIGHTMAGENTA", 13}, {u"FUCHSIA", 13},   {u"YELLOW", 14},
-    {u"LIGHTYELLOW", 14}, {u"WHITE", 15},      {u"LIGHTWHITE", 15},
+    {u"BLACK", 0},        {u"DARKBLACK", 0},     {u"DARKBLUE", 1},    {u"DARKGREEN", 2},
+    {u"DARKCYAN", 3},     {u"DARKRED", 4},       {u"DARKMAGENTA", 5}, {u"PURPLE", 5},
+    {u"DARKYELLOW", 6},   {u"GRAY", 7},          {u"LIGHTGRAY", 7},   {u"DARKWHITE", 7},
+    {u"DARKGRAY", 8},     {u"LIGHTBLACK", 8},    {u"BLUE", 9},        {u"LIGHTBLUE", 9},
+    {u"GREEN", 10},       {u"LIGHTGREEN", 10},   {u"LIME", 10},       {u"CYAN", 11},
+    {u"LIGHTCYAN", 11},   {u"AQUA", 11},         {u"RED", 12},        {u"LIGHTRED", 12},
+    {u"MAGENTA", 13},     {u"LIGHTMAGENTA", 13}, {u"FUCHSIA", 13},    {u"YELLOW", 14},
+    {u"LIGHTYELLOW", 14}, {u"WHITE", 15},        {u"LIGHTWHITE", 15},
 }};
 
 }  // namespace
@@ -43,7 +43,8 @@ TConsoleColor ColorFromName(std::u16string_view name) {
                                  [](char16_t c) { return c <= 32 || c == u'_' || c == u'-'; });
   if (bare) {
     for (const ColorName& entry : kColorNames) {
-      if (entry.Name.size() == name.size() && EqualIgnoringAsciiCase(entry.Name, name)) return entry.Value;
+      if (entry.Name.size() == name.size() && EqualIgnoringAsciiCase(entry.Name, name))
+        return entry.Value;
     }
     return NoColor;
   }
@@ -113,8 +114,10 @@ bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink) {
   }
 }
 
-void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16string_view colorNames) {
-  out.reserve(out.size() + kOpenTag.size() + colorNames.size() + 1 + text.size() + kCloseTag.size());
+void AppendColorMarkup(std::u16string& out, std::u16string_view text,
+                       std::u16string_view colorNames) {
+  out.reserve(out.size() + kOpenTag.size() + colorNames.size() + 1 + text.size() +
+              kCloseTag.size());
   out.append(kOpenTag).append(colorNames).append(1, u'>').append(text).append(kCloseTag);
 }
 

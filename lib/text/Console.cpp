@@ -51,7 +51,9 @@ class StdoutDevice final : public ConsoleDevice {
   }
 
   std::uint32_t GetOutputCodePage() override { return platform::GetOutputCodePage(); }
-  bool SetOutputCodePage(std::uint32_t codePage) override { return platform::SetOutputCodePage(codePage); }
+  bool SetOutputCodePage(std::uint32_t codePage) override {
+    return platform::SetOutputCodePage(codePage);
+  }
 
   // The exit handler: writes what is held and lets every later text through at once.
   void FinishAtExit() {
@@ -115,7 +117,8 @@ bool IsLineBreakChar(char16_t c) { return c == u'\n' || c == u'\v' || c == u'\f'
 // text follows, so that a body ending in a line break costs no extra change.
 void WriteOut(ConsoleState& state, std::u16string_view text) {
   if (text.empty()) return;
-  if (state.SuspendedForLineBreak) ApplyAttributes(state, state.AppliedAttributes, state.AppliedOwnPlanes);
+  if (state.SuspendedForLineBreak)
+    ApplyAttributes(state, state.AppliedAttributes, state.AppliedOwnPlanes);
   if (!state.ResetBeforeLineBreak || !state.ColorsAllowed || state.AppliedOwnPlanes == 0) {
     state.Device->Write(text);
     return;
@@ -208,7 +211,8 @@ void RestoreConsoleState(const ConsoleState& state) {
 void SetTextColor(TConsoleColor color) {
   ConsoleState& state = Console();
   if (!state.ColorsAllowed) return;
-  state.CurrentAttributes = static_cast<std::uint16_t>((state.CurrentAttributes & 0x00F0) | (color & 0x0F));
+  state.CurrentAttributes = static_cast<std::uint16_t>((state.CurrentAttributes & 0x00F0) |
+                                                       (color & 0x0F));
   state.CurrentOwnPlanes |= platform::kOwnForeground;
   ApplyAttributes(state, state.CurrentAttributes, state.CurrentOwnPlanes);
 }
@@ -216,8 +220,8 @@ void SetTextColor(TConsoleColor color) {
 void SetBackgroundColor(TConsoleColor color) {
   ConsoleState& state = Console();
   if (!state.ColorsAllowed) return;
-  state.CurrentAttributes =
-      static_cast<std::uint16_t>((state.CurrentAttributes & 0x000F) | ((color << 4) & 0xF0));
+  state.CurrentAttributes = static_cast<std::uint16_t>((state.CurrentAttributes & 0x000F) |
+                                                       ((color << 4) & 0xF0));
   state.CurrentOwnPlanes |= platform::kOwnBackground;
   ApplyAttributes(state, state.CurrentAttributes, state.CurrentOwnPlanes);
 }

@@ -49,7 +49,8 @@ bool ReadUnsigned(std::u16string_view text, std::uint64_t& value) {
   if (i < text.size() && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
     hex = true;
     ++i;
-  } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+  } else if (i + 1 < text.size() && text[i] == u'0' &&
+             (text[i + 1] == u'x' || text[i + 1] == u'X')) {
     hex = true;
     i += 2;
   }
@@ -195,8 +196,10 @@ std::u16string FormatPicture(double value, std::u16string_view picture, char16_t
   bool negative = !text.empty() && text[0] == '-';
   if (negative) text.erase(0, 1);
   std::string intPart = text.substr(0, text.find('.'));
-  std::string fracPart = text.find('.') == std::string::npos ? std::string() : text.substr(text.find('.') + 1);
-  while (static_cast<int>(fracPart.size()) > fixedDecimals && !fracPart.empty() && fracPart.back() == '0') {
+  std::string fracPart = text.find('.') == std::string::npos ? std::string()
+                                                             : text.substr(text.find('.') + 1);
+  while (static_cast<int>(fracPart.size()) > fixedDecimals && !fracPart.empty() &&
+         fracPart.back() == '0') {
     fracPart.pop_back();
   }
   if (intPart == "0" && minIntDigits == 0) intPart.clear();
@@ -258,8 +261,8 @@ std::u16string FormatFloatWithSeparators(double value, std::u16string_view pictu
     const std::size_t start = (!text.empty() && text[0] == u'-') ? 1 : 0;
     // Searched after the sign, so that a separator text such as "-" cannot end the integer part
     // before it starts.
-    const std::size_t decimalPos =
-        decimalSeparator.empty() ? std::u16string::npos : text.find(decimalSeparator, start);
+    const std::size_t decimalPos = decimalSeparator.empty() ? std::u16string::npos
+                                                            : text.find(decimalSeparator, start);
     const std::size_t intEnd = decimalPos == std::u16string::npos ? text.size() : decimalPos;
     const std::size_t n = intEnd - start;
     for (std::size_t i = 1; i <= n / 3; ++i) text.insert(start + n - 3 * i, thousandsSeparator);
@@ -274,7 +277,8 @@ std::uint64_t StrToUInt64(std::u16string_view text) {
   const std::u16string compact = RemoveSpaces(text);
   if (compact.starts_with(u'$')) return HexToUInt64(compact);
   if (compact.starts_with(u'%')) return BinToUInt64(compact);
-  if (EqualIgnoringAsciiCase(std::u16string_view(compact).substr(0, 2), u"0x")) return HexToUInt64(compact);
+  if (EqualIgnoringAsciiCase(std::u16string_view(compact).substr(0, 2), u"0x"))
+    return HexToUInt64(compact);
   std::uint64_t value = 0;
   if (!ReadUnsigned(compact, value)) throw EConversionError(CannotConvert(u"StrToUInt64", text));
   return value;
@@ -347,8 +351,11 @@ bool TryParseTimeInterval(std::u16string_view text, std::uint64_t& milliseconds,
     std::u16string_view Text;
     TTimeIntervalUnit Unit;
   };
-  static constexpr Suffix kSuffixes[] = {
-      {u"ms", tiuMilliseconds}, {u"s", tiuSeconds}, {u"m", tiuMinutes}, {u"h", tiuHours}, {u"d", tiuDays}};
+  static constexpr Suffix kSuffixes[] = {{u"ms", tiuMilliseconds},
+                                         {u"s", tiuSeconds},
+                                         {u"m", tiuMinutes},
+                                         {u"h", tiuHours},
+                                         {u"d", tiuDays}};
   int unit = defaultUnit;
   for (const Suffix& suffix : kSuffixes) {
     if (EndsWith(suffix.Text, s)) {

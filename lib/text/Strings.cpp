@@ -14,7 +14,8 @@ namespace {
 // on every platform the program runs on); otherwise only ASCII letters are folded.
 std::u16string FoldUnits(std::u16string_view text) {
   // ASCII alone needs no system mapping (which would load locale data or a system library).
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) return AsciiUpperCase(text);
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+    return AsciiUpperCase(text);
   std::u16string folded = platform::UpperCase(text);
   if (folded.size() != text.size()) folded = AsciiUpperCase(text);
   return folded;
@@ -154,13 +155,34 @@ bool IsTrimmedEmpty(std::u16string_view text) {
 
 bool IsBreakChar(char16_t c) {
   switch (c) {
-    case u' ': case u'!': case u'"': case u'#': case u'$': case u'%': case u'(': case u')':
-    case u'*': case u'+': case u',': case u'-': case u'.': case u':': case u';': case u'<':
-    case u'=': case u'>': case u'@': case u'[': case u'\\': case u']': case u'^': case u'{':
-    case u'|': case u'}': case u'~':
-      return true;
-    default:
-      return false;
+    case u' ':
+    case u'!':
+    case u'"':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u':':
+    case u';':
+    case u'<':
+    case u'=':
+    case u'>':
+    case u'@':
+    case u'[':
+    case u'\\':
+    case u']':
+    case u'^':
+    case u'{':
+    case u'|':
+    case u'}':
+    case u'~': return true;
+    default: return false;
   }
 }
 
@@ -212,7 +234,8 @@ void AppendWrapTextIndented(std::u16string& out, std::u16string_view text, std::
 }
 
 std::u16string WrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
-                                bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
+                                bool padFirstLine, char16_t padChar,
+                                std::u16string_view lineBreak) {
   std::u16string result;
   AppendWrapTextIndented(result, text, maxLen, indent, padFirstLine, padChar, lineBreak);
   return result;
@@ -234,8 +257,9 @@ void SplitStrToArray(std::u16string_view text, TStringArray& out, std::u16string
 
 bool StrInArray(std::u16string_view text, const TStringArray& items, bool ignoreCase) {
   if (!ignoreCase) return std::find(items.begin(), items.end(), text) != items.end();
-  return std::any_of(items.begin(), items.end(),
-                     [text](const std::u16string& item) { return EqualIgnoringAsciiCase(item, text); });
+  return std::any_of(items.begin(), items.end(), [text](const std::u16string& item) {
+    return EqualIgnoringAsciiCase(item, text);
+  });
 }
 
 char16_t GetDecimalSeparator() { return platform::DecimalSeparator(); }
@@ -321,8 +345,8 @@ std::u16string ReplaceFound(std::u16string_view text, std::u16string_view from,
 
 }  // namespace
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
-                          bool ignoreCase) {
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to, bool ignoreCase) {
   return ReplaceFound(text, from, to, ignoreCase ? CaseFold::Full : CaseFold::None);
 }
 

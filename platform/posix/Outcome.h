@@ -27,7 +27,8 @@ struct Failure {
 template <typename T>
 class [[nodiscard]] Outcome {
  public:
-  Outcome(T value) : Value_(std::move(value)) {}  // NOLINT: implicit, so that `return value;` reads plainly
+  Outcome(T value)
+      : Value_(std::move(value)) {}  // NOLINT: implicit, so that `return value;` reads plainly
   Outcome(Failure failure) : Failure_(failure) {}  // NOLINT
 
   explicit operator bool() const { return Value_.has_value(); }

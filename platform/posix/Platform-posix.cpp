@@ -127,8 +127,8 @@ std::u16string MapCase(std::u16string_view text, Map map) {
     }
     // A mapping that would change the number of code units (never expected) is not applied, so
     // that positions in the text stay valid.
-    if ((mapped >= 0x10000) != (c >= 0x10000) || mapped > 0x10FFFF ||
-        IsHighSurrogate(mapped) || IsLowSurrogate(mapped)) {
+    if ((mapped >= 0x10000) != (c >= 0x10000) || mapped > 0x10FFFF || IsHighSurrogate(mapped) ||
+        IsLowSurrogate(mapped)) {
       mapped = c;
     }
     if (mapped >= 0x10000) {
@@ -262,7 +262,8 @@ char16_t DecimalSeparator() {
       const char* radix = nl_langinfo_l(RADIXCHAR, l);
       if (radix != nullptr && radix[0] != '\0') {
         const std::u16string text = FromUtf8(radix);
-        if (!text.empty() && !IsLowSurrogate(text[0]) && !IsHighSurrogate(text[0])) result = text[0];
+        if (!text.empty() && !IsLowSurrogate(text[0]) && !IsHighSurrogate(text[0]))
+          result = text[0];
       }
       freelocale(l);
     }
@@ -312,8 +313,10 @@ std::u16string SystemErrorText(std::uint32_t code) {
   if (strerrordesc_np(error) == nullptr) return {};
 #endif
   // In the language of the user's environment, as LC_MESSAGES names it.
-  static const locale_t messages = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  const char* text = messages != static_cast<locale_t>(0) ? strerror_l(error, messages) : std::strerror(error);
+  static const locale_t messages = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "",
+                                             static_cast<locale_t>(0));
+  const char* text = messages != static_cast<locale_t>(0) ? strerror_l(error, messages)
+                                                          : std::strerror(error);
   if (text == nullptr) return {};
   std::u16string result = FromUtf8(text);
   while (!result.empty() && (result.back() <= 32 || result.back() == u'.')) result.pop_back();
@@ -380,7 +383,8 @@ class StdoutBuffer {
       Reserve(Size_ + 3);
       const char16_t held = Held_;
       Held_ = 0;
-      Size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), Data_ + Size_) - Data_);
+      Size_ = static_cast<std::size_t>(EncodeUtf8(std::u16string_view(&held, 1), Data_ + Size_) -
+                                       Data_);
     }
     const bool written = WriteAll(STDOUT_FILENO, std::string_view(Data_, Size_));
     Size_ = 0;
@@ -420,7 +424,8 @@ class StdoutBuffer {
           const std::uint64_t returns = word ^ kReturns;  // a lane of 0 was a carriage return
           if ((word & kNonAscii) != 0 || ((returns - kOnes) & ~returns & kSigns) != 0) break;
           const std::uint32_t packed = static_cast<std::uint32_t>(
-              (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) | ((word >> 24) & 0xFF000000));
+              (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) |
+              ((word >> 24) & 0xFF000000));
           std::memcpy(p, &packed, sizeof packed);
           p += 4;
           i += 4;

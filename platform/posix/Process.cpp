@@ -71,19 +71,21 @@ class Reaper {
         Changed_.wait(lock, [this] { return !Children_.empty(); });
         pause = std::chrono::milliseconds(10);
       }
-      Children_.erase(std::remove_if(Children_.begin(), Children_.end(), [](pid_t pid) {
-                        int status = 0;
-                        pid_t r;
-                        do {
-                          r = ::waitpid(pid, &status, WNOHANG);
-                        } while (r < 0 && errno == EINTR);
-                        return r != 0;  // reaped, or no longer ours to reap
-                      }),
+      Children_.erase(std::remove_if(Children_.begin(), Children_.end(),
+                                     [](pid_t pid) {
+                                       int status = 0;
+                                       pid_t r;
+                                       do {
+                                         r = ::waitpid(pid, &status, WNOHANG);
+                                       } while (r < 0 && errno == EINTR);
+                                       return r != 0;  // reaped, or no longer ours to reap
+                                     }),
                       Children_.end());
       if (Children_.empty()) continue;
       Arrived_ = false;
       Changed_.wait_for(lock, pause, [this] { return Arrived_; });
-      pause = Arrived_ ? std::chrono::milliseconds(10) : std::min(pause * 2, std::chrono::milliseconds(1000));
+      pause = Arrived_ ? std::chrono::milliseconds(10)
+                       : std::min(pause * 2, std::chrono::milliseconds(1000));
     }
   }
 
@@ -208,17 +210,15 @@ Outcome<std::unique_ptr<ChildProcess>> ChildProcess::Spawn(const SpawnRequest& r
 #endif
       letGo = true;
       break;
-    case Placement::Attached:
-      break;
-    case Placement::AttachedWithoutStreams:
-      letGo = true;
-      break;
+    case Placement::Attached: break;
+    case Placement::AttachedWithoutStreams: letGo = true; break;
     case Placement::Foreground:
       flags |= POSIX_SPAWN_SETPGROUP;
       s.Add(posix_spawnattr_setpgroup(&s.Attributes, 0));
 #if defined(TOLVANE_SPAWN_TCSETPGRP)
       // In the child, before the program runs: it never reads the terminal from the background.
-      if (request.Terminal >= 0) s.Add(posix_spawn_file_actions_addtcsetpgrp_np(&s.Actions, request.Terminal));
+      if (request.Terminal >= 0)
+        s.Add(posix_spawn_file_actions_addtcsetpgrp_np(&s.Actions, request.Terminal));
 #endif
       break;
   }
@@ -236,7 +236,8 @@ Outcome<std::unique_ptr<ChildProcess>> ChildProcess::Spawn(const SpawnRequest& r
       s.Add(posix_spawn_file_actions_addopen(&s.Actions, fd, "/dev/null", O_WRONLY, 0));
     }
   }
-  if (!request.Directory.empty()) s.Add(posix_spawn_file_actions_addchdir_np(&s.Actions, request.Directory.c_str()));
+  if (!request.Directory.empty())
+    s.Add(posix_spawn_file_actions_addchdir_np(&s.Actions, request.Directory.c_str()));
   CloseInheritedDescriptors(s);
   if (s.Error != 0) return Failure{0, static_cast<std::uint32_t>(s.Error)};
 
@@ -245,7 +246,8 @@ Outcome<std::unique_ptr<ChildProcess>> ChildProcess::Spawn(const SpawnRequest& r
   for (const std::string& a : request.Argv) pointers.push_back(const_cast<char*>(a.c_str()));
   pointers.push_back(nullptr);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, request.Program.c_str(), &s.Actions, &s.Attributes, pointers.data(), environ);
+  const int error = posix_spawn(&pid, request.Program.c_str(), &s.Actions, &s.Attributes,
+                                pointers.data(), environ);
   if (error != 0) return Failure{0, static_cast<std::uint32_t>(error)};
   return std::unique_ptr<ChildProcess>(new ChildProcess(pid));
 }
@@ -260,9 +262,13 @@ ChildProcess::~ChildProcess() {
   if (Check(true, false) == State::Running) Reaper::Instance().Adopt(Pid_);
 }
 
-ChildProcess::State ChildProcess::Wait(std::uint32_t milliseconds) { return Await(milliseconds, true); }
+ChildProcess::State ChildProcess::Wait(std::uint32_t milliseconds) {
+  return Await(milliseconds, true);
+}
 
-ChildProcess::State ChildProcess::WaitUnreaped(std::uint32_t milliseconds) { return Await(milliseconds, false); }
+ChildProcess::State ChildProcess::WaitUnreaped(std::uint32_t milliseconds) {
+  return Await(milliseconds, false);
+}
 
 ChildProcess::State ChildProcess::Await(std::uint32_t milliseconds, bool reap) {
   if (Ended_) {
@@ -281,7 +287,8 @@ ChildProcess::State ChildProcess::Await(std::uint32_t milliseconds, bool reap) {
   for (;;) {
     const State state = Check(reap, false);
     if (state != State::Running) return state;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return State::Running;
     if (PidFd_ >= 0) {
       pollfd p{PidFd_, POLLIN, 0};
@@ -357,7 +364,8 @@ ChildProcess::State ChildProcess::WaitInForeground(int terminal) {
         (void)::kill(-Pid_, SIGCONT);
         continue;
       }
-      if ((info.si_status == SIGTTIN || info.si_status == SIGTTOU) && ::tcgetpgrp(terminal) == Pid_) {
+      if ((info.si_status == SIGTTIN || info.si_status == SIGTTOU) &&
+          ::tcgetpgrp(terminal) == Pid_) {
         // It reached the terminal before it had been given it.
         (void)::kill(-Pid_, SIGCONT);
         continue;

@@ -45,7 +45,7 @@ struct SpawnRequest {
   std::vector<std::string> Argv;  // argv[0] included
   std::string Directory;          // entered before the program starts; empty: this process's
   Placement Where = Placement::Detached;
-  int Terminal = -1;              // Foreground: the terminal (see ForegroundTerminal)
+  int Terminal = -1;  // Foreground: the terminal (see ForegroundTerminal)
 };
 
 class ChildProcess {
@@ -91,12 +91,12 @@ class ChildProcess {
   void Collect();
 
   pid_t Pid_;
-  int PidFd_ = -1;       // Linux: readable once the child has ended; -1 when not open
+  int PidFd_ = -1;  // Linux: readable once the child has ended; -1 when not open
   bool Ended_ = false;
   bool Reaped_ = false;
   bool Known_ = false;
   bool Signaled_ = false;
-  int Code_ = 0;         // exit code, or the signal that ended it
+  int Code_ = 0;  // exit code, or the signal that ended it
   std::uint32_t WaitError_ = 0;
 };
 

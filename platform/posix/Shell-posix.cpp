@@ -119,8 +119,7 @@ Outcome<void> Elevated(ChildProcess& child, const std::string& pkexec) {
 // the terminal an editor was placed in the foreground of (-1: none).
 Outcome<void> Judge(const Command& command, ChildProcess& child, int terminal) {
   switch (command.How) {
-    case Watch::Started:
-      return {};
+    case Watch::Started: return {};
     case Watch::Editor: {
       if (terminal >= 0) {
         (void)child.WaitInForeground(terminal);
@@ -133,8 +132,7 @@ Outcome<void> Judge(const Command& command, ChildProcess& child, int terminal) {
     case Watch::Printing:
       if (child.Wait(kHandOffGraceMs) != ChildProcess::State::Ended) return {};
       return Ended(command.How, child);
-    case Watch::Elevation:
-      return Elevated(child, command.Program);
+    case Watch::Elevation: return Elevated(child, command.Program);
   }
   return {};
 }
@@ -168,7 +166,8 @@ Started Start(const Command& command, const std::string& folder, bool willWait) 
     }
     return posix::StartFailure(error, request.Program);
   }
-  if (Outcome<void> judged = Judge(command, **child, request.Terminal); !judged) return judged.Error();
+  if (Outcome<void> judged = Judge(command, **child, request.Terminal); !judged)
+    return judged.Error();
   return child;
 }
 
@@ -178,8 +177,8 @@ Started Launch(const ShellExecuteInfo& info) {
   const bool substitute = (info.Mask & kSeeMaskDoEnvSubst) != 0;
   const Outcome<std::string> folder = posix::WorkingDirectory(info.Directory, substitute, lookups);
   if (!folder) return folder.Error();
-  const Outcome<posix::Item> item =
-      posix::ResolveItem(info.File, *folder, substitute, posix::SearchesPath(info.Verb), lookups);
+  const Outcome<posix::Item> item = posix::ResolveItem(info.File, *folder, substitute,
+                                                       posix::SearchesPath(info.Verb), lookups);
   if (!item) return item.Error();
   const Outcome<Command> command = posix::CommandFor(info.Verb, *item, info.Parameters, lookups);
   if (!command) return command.Error();
@@ -204,12 +203,9 @@ bool Report(ShellExecuteInfo& info, Started started) {
 // A wait's result as WaitForSingleObject gives it.
 std::uint32_t WaitResult(ChildProcess& child, ChildProcess::State state) {
   switch (state) {
-    case ChildProcess::State::Ended:
-      return kWaitObject0;
-    case ChildProcess::State::Running:
-      return kWaitTimeout;
-    case ChildProcess::State::Failed:
-      break;
+    case ChildProcess::State::Ended: return kWaitObject0;
+    case ChildProcess::State::Running: return kWaitTimeout;
+    case ChildProcess::State::Failed: break;
   }
   SetLastErrorCode(child.WaitError());
   return kWaitFailed;
@@ -257,7 +253,8 @@ class PosixShell final : public Shell {
     info.Verb = u"open";
     info.File = std::u16string(address);
     info.Show = kSwShow;
-    const Outcome<Command> opener = posix::OpenerCommand(ToUtf8(address), false, posix::ProcessLookups());
+    const Outcome<Command> opener = posix::OpenerCommand(ToUtf8(address), false,
+                                                         posix::ProcessLookups());
     Report(info, opener ? Start(*opener, std::string(), false) : Started(opener.Error()));
     return info.InstApp;
   }

@@ -90,7 +90,8 @@ Probe Inspect(const std::string& path, const ShellLookups& lookups, Item& item, 
   const Outcome<FileFacts> facts = lookups.Stat(path);
   if (!facts) {
     error = static_cast<int>(facts.Error().Error);
-    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) return Probe::Missing;
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP)
+      return Probe::Missing;
     return Probe::Denied;
   }
   if (facts->Folder) {
@@ -142,16 +143,19 @@ Outcome<void> ProgramArguments(std::u16string_view parameters, std::vector<std::
 // The text with its %NAME% references replaced by the environment's values; nothing when the
 // result would be longer than kPathLimit bytes.
 std::optional<std::string> Substituted(std::u16string_view text, const ShellLookups& lookups) {
-  const EnvironmentLookup variable = [&lookups](std::u16string_view name) -> std::optional<std::u16string> {
+  const EnvironmentLookup variable =
+      [&lookups](std::u16string_view name) -> std::optional<std::u16string> {
     const std::string key = ToUtf8(name);
     // getenv would read "A=B" as the variable A with a value that begins "B=".
-    if (key.find('=') != std::string::npos || key.find('\0') != std::string::npos) return std::nullopt;
+    if (key.find('=') != std::string::npos || key.find('\0') != std::string::npos)
+      return std::nullopt;
     const std::optional<std::string> value = lookups.Variable(key.c_str());
     if (!value) return std::nullopt;
     return FromUtf8(*value);
   };
   // A code unit is at least one byte of UTF-8: the unit count bounds the work.
-  const std::optional<std::u16string> expanded = ExpandEnvironmentReferences(text, variable, kPathLimit);
+  const std::optional<std::u16string> expanded = ExpandEnvironmentReferences(text, variable,
+                                                                             kPathLimit);
   if (!expanded || Utf8Length(*expanded) > kPathLimit) return std::nullopt;
   return ToUtf8(*expanded);
 }
@@ -167,7 +171,9 @@ ShellLookups MakeProcessLookups() {
     if (::stat(path.c_str(), &st) != 0) return Failure{0, static_cast<std::uint32_t>(errno)};
     return FileFacts{S_ISDIR(st.st_mode), S_ISREG(st.st_mode), (st.st_mode & 0111) != 0};
   };
-  lookups.Access = [](const std::string& path, int mode) { return ::access(path.c_str(), mode) == 0 ? 0 : errno; };
+  lookups.Access = [](const std::string& path, int mode) {
+    return ::access(path.c_str(), mode) == 0 ? 0 : errno;
+  };
   lookups.Variable = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
@@ -187,19 +193,17 @@ ShellLookups MakeProcessLookups() {
 }  // namespace
 
 bool operator==(const Command& a, const Command& b) {
-  return a.Program == b.Program && a.Argv == b.Argv && a.How == b.How && a.OpenerTarget == b.OpenerTarget;
+  return a.Program == b.Program && a.Argv == b.Argv && a.How == b.How &&
+         a.OpenerTarget == b.OpenerTarget;
 }
 
 Failure FailureFromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
-      return {kSeErrFileNotFound, static_cast<std::uint32_t>(error)};
+    case ENOTDIR: return {kSeErrFileNotFound, static_cast<std::uint32_t>(error)};
     case EACCES:
-    case EPERM:
-      return {kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
-    default:
-      return {0, static_cast<std::uint32_t>(error)};
+    case EPERM: return {kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
+    default: return {0, static_cast<std::uint32_t>(error)};
   }
 }
 
@@ -246,7 +250,8 @@ Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& l
   return {};
 }
 
-Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute, const ShellLookups& lookups) {
+Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute,
+                                      const ShellLookups& lookups) {
   std::string folder = ToUtf8(directory);
   if (substitute && directory.find(u'%') != std::u16string_view::npos && !Exists(folder, lookups)) {
     std::optional<std::string> expanded = Substituted(directory, lookups);
@@ -320,7 +325,8 @@ Outcome<Item> FindItem(const std::string& name, const std::string& directory, bo
       found.ForChild = GuardedName(name);
     } else {
       std::optional<std::string> absolute = Absolute(name, lookups);
-      if (!absolute) return Failure{0, ENAMETOOLONG};  // this process's working directory cannot be named
+      if (!absolute)
+        return Failure{0, ENAMETOOLONG};  // this process's working directory cannot be named
       found.ForChild = *absolute;
     }
     found.Argv0 = found.ForChild;
@@ -332,7 +338,8 @@ Outcome<Item> FindItem(const std::string& name, const std::string& directory, bo
     // name on PATH is the one meant (as a shell reads the name), and only then a program that
     // lies in the folder.
     for (int i = 0; i < 2; ++i) {
-      if (candidates[i].Seen == Probe::Found && candidates[i].Found.Kind != ItemKind::Executable) return take(i);
+      if (candidates[i].Seen == Probe::Found && candidates[i].Found.Kind != ItemKind::Executable)
+        return take(i);
     }
     if (searchPath) {
       if (std::optional<std::string> onPath = FindProgram(name, lookups)) {
@@ -355,8 +362,8 @@ Outcome<Item> FindItem(const std::string& name, const std::string& directory, bo
   return notFound;
 }
 
-Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory, bool substitute, bool searchPath,
-                          const ShellLookups& lookups) {
+Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory, bool substitute,
+                          bool searchPath, const ShellLookups& lookups) {
   const std::string given = ToUtf8(file);
   // An address keeps its "%": in a URL it is the address's own encoding.
   if (!substitute || IsAddress(given) || file.find(u'%') == std::u16string_view::npos) {
@@ -375,7 +382,8 @@ bool SearchesPath(std::u16string_view verb) {
   return verb.empty() || EqualsAsciiNoCase(verb, "open") || EqualsAsciiNoCase(verb, "runas");
 }
 
-Outcome<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups) {
+Outcome<Command> OpenerCommand(const std::string& target, bool reveal,
+                               const ShellLookups& lookups) {
 #if defined(__APPLE__)
   std::optional<std::string> opener = FindProgram("open", lookups);
   if (!opener) return NoHandler();
@@ -391,8 +399,8 @@ Outcome<Command> OpenerCommand(const std::string& target, bool reveal, const She
 #endif
 }
 
-Outcome<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16string_view parameters,
-                            const ShellLookups& lookups) {
+Outcome<Command> CommandFor(std::u16string_view verb, const Item& item,
+                            std::u16string_view parameters, const ShellLookups& lookups) {
   const bool isAddress = item.Kind == ItemKind::Address;
   // Every handler below gets the item in this form.
   const std::string target = isAddress ? item.ForChild : GuardedName(item.ForChild);
@@ -453,14 +461,12 @@ Outcome<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16
 
 Placement PlacementFor(Watch how, bool willWait, bool holdsTerminal) {
   switch (how) {
-    case Watch::Editor:
-      return holdsTerminal ? Placement::Foreground : Placement::Attached;
+    case Watch::Editor: return holdsTerminal ? Placement::Foreground : Placement::Attached;
     case Watch::Elevation:
       return willWait ? Placement::Attached : Placement::AttachedWithoutStreams;
     case Watch::Started:
     case Watch::HandOff:
-    case Watch::Printing:
-      break;
+    case Watch::Printing: break;
   }
   return willWait ? Placement::Attached : Placement::Detached;
 }
@@ -468,11 +474,11 @@ Placement PlacementFor(Watch how, bool willWait, bool holdsTerminal) {
 Outcome<void> HandlerFailure(Watch how, bool exited, int exitCode) {
   switch (how) {
     case Watch::Started:
-    case Watch::Editor:
-      return {};  // a started program's own status is never read
+    case Watch::Editor: return {};  // a started program's own status is never read
     case Watch::HandOff:
       if (exited && exitCode == 0) return {};
-      if (exited && exitCode == 2) return Failure{kSeErrFileNotFound, ENOENT};  // the item does not exist
+      if (exited && exitCode == 2)
+        return Failure{kSeErrFileNotFound, ENOENT};  // the item does not exist
       return NoHandler();  // no program for this kind of item, or it could not start
     case Watch::Printing:
       if (exited && exitCode == 0) return {};

@@ -100,11 +100,11 @@ enum class ItemKind { Executable, File, Folder, Address };
 
 struct Item {
   ItemKind Kind = ItemKind::File;
-  std::string Path;       // where this process finds it
-  std::string ForChild;   // how a started program is told about it (its working directory in mind)
-  std::string Argv0;      // argv[0] for a program started directly
-  int ExecuteError = 0;   // errno of the test whether this process may execute it (0: it may)
-  int ReadError = 0;      // errno of the test whether it may read it
+  std::string Path;      // where this process finds it
+  std::string ForChild;  // how a started program is told about it (its working directory in mind)
+  std::string Argv0;     // argv[0] for a program started directly
+  int ExecuteError = 0;  // errno of the test whether this process may execute it (0: it may)
+  int ReadError = 0;     // errno of the test whether it may read it
 };
 
 // A relative name that a program would read as an option or a command ("-x", "+x") as
@@ -117,7 +117,8 @@ Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& l
 // The working directory -d names (as given, UTF-16), checked as CheckDirectory does; with
 // `substitute`, %NAME% references replaced unless a folder of that very name exists. Empty
 // stays empty: the started program runs where this process does.
-Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute, const ShellLookups& lookups);
+Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute,
+                                      const ShellLookups& lookups);
 
 // Whether `name` is an address: an RFC 3986 scheme (a letter, then letters, digits, "+", "-"
 // or ".") followed by "://".
@@ -132,8 +133,8 @@ Outcome<Item> FindItem(const std::string& name, const std::string& directory, bo
                        const ShellLookups& lookups);
 
 // FindItem for FILE as the request holds it (UTF-16), with %NAME% substitution when asked for.
-Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory, bool substitute, bool searchPath,
-                          const ShellLookups& lookups);
+Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory, bool substitute,
+                          bool searchPath, const ShellLookups& lookups);
 
 // How a started handler's outcome is judged.
 enum class Watch {
@@ -160,8 +161,8 @@ bool operator==(const Command& a, const Command& b);
 Outcome<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups);
 
 // The command the verb runs for the item, or why there is none.
-Outcome<Command> CommandFor(std::u16string_view verb, const Item& item, std::u16string_view parameters,
-                            const ShellLookups& lookups);
+Outcome<Command> CommandFor(std::u16string_view verb, const Item& item,
+                            std::u16string_view parameters, const ShellLookups& lookups);
 
 // Where a started program stands (Process.h's placements). One the caller waits for stays in
 // this process's session and group, so that Ctrl-C reaches it, and keeps the standard streams;

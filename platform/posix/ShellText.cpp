@@ -105,7 +105,8 @@ std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_
   return byRuntime;
 }
 
-std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup,
+std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text,
+                                                          const EnvironmentLookup& lookup,
                                                           std::size_t limit) {
   std::u16string out;
   out.reserve(text.size() < limit ? text.size() : limit);

@@ -32,7 +32,8 @@ std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_
 // result grows beyond `limit` code units and gives nothing then, so that a text that names a
 // long value many times costs no more than `limit`.
 using EnvironmentLookup = std::function<std::optional<std::u16string>(std::u16string_view)>;
-std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text, const EnvironmentLookup& lookup,
+std::optional<std::u16string> ExpandEnvironmentReferences(std::u16string_view text,
+                                                          const EnvironmentLookup& lookup,
                                                           std::size_t limit = std::u16string::npos);
 
 }  // namespace rkl::platform::posix

@@ -22,7 +22,9 @@ std::u16string FromWide(const wchar_t* text, std::size_t length) {
   return std::u16string(reinterpret_cast<const char16_t*>(text), length);
 }
 
-std::u16string FromWide(const wchar_t* text) { return text == nullptr ? std::u16string() : FromWide(text, wcslen(text)); }
+std::u16string FromWide(const wchar_t* text) {
+  return text == nullptr ? std::u16string() : FromWide(text, wcslen(text));
+}
 
 using detail::Override;
 
@@ -70,7 +72,8 @@ std::u16string RawCommandLine() {
 std::vector<std::u16string> ArgumentList() {
   if (Override().Active) return Override().Arguments;
   std::vector<std::u16string> out;
-  const auto split = win32::SystemFunction<CommandLineToArgvWFn>(L"shell32.dll", "CommandLineToArgvW");
+  const auto split = win32::SystemFunction<CommandLineToArgvWFn>(L"shell32.dll",
+                                                                 "CommandLineToArgvW");
   if (split != nullptr) {
     int count = 0;
     LocalPtr<LPWSTR> argv(split(GetCommandLineW(), &count));
@@ -90,7 +93,8 @@ std::u16string ExecutablePath() {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
     if (n < buffer.size()) return FromWide(buffer.data(), n);
-    if (buffer.size() >= 32768) return FromWide(buffer.data(), n);  // the longest path Windows knows
+    if (buffer.size() >= 32768)
+      return FromWide(buffer.data(), n);  // the longest path Windows knows
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -104,19 +108,22 @@ std::u16string_view OSShortName() { return u"Win"; }
 std::u16string_view OSName() { return u"Windows"; }
 
 std::u16string UpperCase(std::u16string_view text) {
-  static const CharBuffFn upper = win32::SystemFunction<CharBuffFn>(L"user32.dll", "CharUpperBuffW");
+  static const CharBuffFn upper = win32::SystemFunction<CharBuffFn>(L"user32.dll",
+                                                                    "CharUpperBuffW");
   return MapCase(text, upper, LCMAP_UPPERCASE);
 }
 
 std::u16string LowerCase(std::u16string_view text) {
-  static const CharBuffFn lower = win32::SystemFunction<CharBuffFn>(L"user32.dll", "CharLowerBuffW");
+  static const CharBuffFn lower = win32::SystemFunction<CharBuffFn>(L"user32.dll",
+                                                                    "CharLowerBuffW");
   return MapCase(text, lower, LCMAP_LOWERCASE);
 }
 
 char16_t DecimalSeparator() {
   static const char16_t separator = [] {
     wchar_t buffer[8] = {};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1) return static_cast<char16_t>(buffer[0]);
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1)
+      return static_cast<char16_t>(buffer[0]);
     return u'.';
   }();
   return separator;
@@ -131,8 +138,8 @@ constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 ClockTime CurrentClockTime() {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  const std::int64_t units =
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  const std::int64_t units = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
   return ClockTime{units / kFileTimeUnitsPerSecond - kSecondsFrom1601To1970,
                    static_cast<std::int32_t>(units % kFileTimeUnitsPerSecond * 100)};
 }
@@ -144,7 +151,8 @@ LocalDateTime LocalDateTimeOf(ClockTime moment) {
   FILETIME utcFile{static_cast<DWORD>(units & 0xFFFFFFFFu), static_cast<DWORD>(units >> 32)};
   SYSTEMTIME utc{};
   SYSTEMTIME local{};
-  if (!FileTimeToSystemTime(&utcFile, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+  if (!FileTimeToSystemTime(&utcFile, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     return LocalDateTime{};
   }
   LocalDateTime out;
@@ -168,8 +176,9 @@ std::u16string SystemErrorText(std::uint32_t code) {
   const DWORD saved = GetLastError();  // asking for a text must not change the error
   LPWSTR raw = nullptr;
   const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&raw), 0,
+      nullptr);
   LocalPtr<wchar_t> message(raw);
   std::u16string text;
   if (n != 0 && message) text = FromWide(message.get(), n);
@@ -223,7 +232,8 @@ bool AppendInCodePage(std::u16string_view text, UINT codePage, std::string& out)
   if (size <= 0) return false;
   const std::size_t start = out.size();
   out.resize(start + static_cast<std::size_t>(size));
-  if (WideCharToMultiByte(codePage, flags, source, units, out.data() + start, size, nullptr, nullptr) != size) {
+  if (WideCharToMultiByte(codePage, flags, source, units, out.data() + start, size, nullptr,
+                          nullptr) != size) {
     out.resize(start);
     return false;
   }
@@ -242,7 +252,8 @@ bool AppendAllInCodePage(std::u16string_view text, UINT codePage, std::string& o
 
 }  // namespace
 
-bool EncodeRedirectedOutput(std::u16string_view text, std::uint32_t consoleCodePage, std::string& out) {
+bool EncodeRedirectedOutput(std::u16string_view text, std::uint32_t consoleCodePage,
+                            std::string& out) {
   out.clear();
   const UINT codePage = consoleCodePage == 0 ? CP_UTF8 : consoleCodePage;
   if (AppendAllInCodePage(text, codePage, out)) return true;
@@ -272,7 +283,8 @@ bool WriteStdoutNow(std::u16string_view text) {
       std::size_t size = text.size() < kPiece ? text.size() : kPiece;
       if (size < text.size() && IsHighSurrogate(text[size - 1])) --size;
       DWORD written = 0;
-      if (!WriteConsoleW(out, text.data(), static_cast<DWORD>(size), &written, nullptr)) return false;
+      if (!WriteConsoleW(out, text.data(), static_cast<DWORD>(size), &written, nullptr))
+        return false;
       if (written == 0) {
         SetLastError(ERROR_WRITE_FAULT);
         return false;
@@ -313,7 +325,8 @@ void BufferStdout(std::u16string_view text) {
   std::u16string& buffer = PendingStdout();
   // The first room holds a short message, the second a help screen.
   const std::size_t needed = buffer.size() + text.size();
-  if (needed > buffer.capacity()) buffer.reserve(needed <= 1024 ? 1024 : (std::max<std::size_t>)(needed, 16384));
+  if (needed > buffer.capacity())
+    buffer.reserve(needed <= 1024 ? 1024 : (std::max<std::size_t>)(needed, 16384));
   buffer.append(text);
 }
 

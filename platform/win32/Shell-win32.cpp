@@ -5,8 +5,8 @@
 #include <rkl/platform/Shell.h>
 
 #include <windows.h>
-#include <shellapi.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include "platform/win32/SystemLibrary-win32.h"
 
@@ -14,7 +14,8 @@ namespace rkl::platform {
 
 namespace {
 
-static_assert(sizeof(void*) != 8 || sizeof(SHELLEXECUTEINFOW) == 112, "the record the shell expects on 64-bit Windows");
+static_assert(sizeof(void*) != 8 || sizeof(SHELLEXECUTEINFOW) == 112,
+              "the record the shell expects on 64-bit Windows");
 
 using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
@@ -23,7 +24,9 @@ using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
 
 constexpr std::intptr_t kSeErrDllNotFound = 32;
 
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 // Verbs may be carried out by shell extensions, which need COM on the calling thread; the
 // process may end right after the call, so COM stays initialised until then.
@@ -51,7 +54,8 @@ bool IsAddress(std::u16string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == u':') return i >= 2;
-    if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+    if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+      return false;
   }
   return false;
 }
@@ -81,7 +85,8 @@ class Win32Shell final : public Shell {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return false;
     }
-    const auto execute = win32::SystemFunction<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    const auto execute = win32::SystemFunction<ShellExecuteExWFn>(L"shell32.dll",
+                                                                  "ShellExecuteExW");
     if (execute == nullptr) {
       info.InstApp = kSeErrDllNotFound;  // GetLastError holds the loader's reason
       return false;
@@ -117,7 +122,9 @@ class Win32Shell final : public Shell {
     return wait(static_cast<HANDLE>(process), milliseconds);
   }
 
-  bool CloseProcess(ProcessHandle process) override { return CloseHandle(static_cast<HANDLE>(process)) != FALSE; }
+  bool CloseProcess(ProcessHandle process) override {
+    return CloseHandle(static_cast<HANDLE>(process)) != FALSE;
+  }
 
   std::uint32_t LastError() override { return GetLastError(); }
 

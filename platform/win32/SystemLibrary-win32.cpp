@@ -13,7 +13,8 @@ GenericProc SystemProc(const wchar_t* library, const char* procName) {
   if (module == nullptr) module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   // Systems without the search flags refuse it; the DLLs asked for here are known DLLs, which
   // the loader takes from the system folder anyway.
-  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryW(library);
+  if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER)
+    module = LoadLibraryW(library);
   if (module == nullptr) return nullptr;
   return reinterpret_cast<GenericProc>(GetProcAddress(module, procName));
 }

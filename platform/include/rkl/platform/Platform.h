@@ -1,7 +1,7 @@
 // What the program needs of its operating system, named once (the shell, which starts
-// programs, has a header and a target of its own: rkl/platform/Shell.h). platform/win32 implements it
-// with the Win32 API, platform/posix with POSIX calls; CMake links exactly one of them.
-// Nothing here includes a system header, so portable code compiles the same way everywhere.
+// programs, has a header and a target of its own: rkl/platform/Shell.h). platform/win32 implements
+// it with the Win32 API, platform/posix with POSIX calls; CMake links exactly one of them. Nothing
+// here includes a system header, so portable code compiles the same way everywhere.
 //
 // Texts cross this boundary as UTF-16 (std::u16string); the implementations convert to and
 // from the system's own encoding.
@@ -66,8 +66,8 @@ char16_t DecimalSeparator();
 
 struct LocalDateTime {
   int Year = 0;
-  int Month = 0;   // 1..12
-  int Day = 0;     // 1..31
+  int Month = 0;  // 1..12
+  int Day = 0;    // 1..31
   int Hour = 0;
   int Minute = 0;
   int Second = 0;
@@ -103,8 +103,8 @@ std::u16string SystemErrorText(std::uint32_t code);
 // Console (standard output)
 
 struct ConsoleInfo {
-  bool IsConsole = false;          // the output handle is a console (POSIX: a terminal)
-  std::uint16_t Attributes = 0x07; // its text attributes at the time of the query
+  bool IsConsole = false;           // the output handle is a console (POSIX: a terminal)
+  std::uint16_t Attributes = 0x07;  // its text attributes at the time of the query
   // The environment asks for text without colours: NO_COLOR set to a non-empty value (both
   // systems), or on POSIX TERM=dumb. The console stays a console; the program just sets no
   // colours on it.

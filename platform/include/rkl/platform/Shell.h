@@ -15,13 +15,13 @@ using ProcessHandle = void*;
 
 // The part of the Windows SHELLEXECUTEINFOW record that the program uses.
 struct ShellExecuteInfo {
-  std::uint32_t Mask = 0;           // SEE_MASK_ flags
-  std::intptr_t WindowHandle = 0;   // owner window, 0 for none
-  std::u16string Verb;              // an empty text is passed as "", never as null
+  std::uint32_t Mask = 0;          // SEE_MASK_ flags
+  std::intptr_t WindowHandle = 0;  // owner window, 0 for none
+  std::u16string Verb;             // an empty text is passed as "", never as null
   std::u16string File;
   std::u16string Parameters;
   std::u16string Directory;
-  std::int32_t Show = 1;            // SW_ show command
+  std::int32_t Show = 1;  // SW_ show command
   // POSIX only: the caller will wait for the started process. Such a child stays in the
   // terminal's session (Ctrl-C reaches it) and shares the caller's standard streams; one not
   // waited for gets a session of its own, /dev/null as its input, and /dev/null as its output

@@ -99,12 +99,12 @@ struct TClpParam {
   std::u16string OptionName;   // option arguments: the name without prefix and value
   std::u16string OptionValue;  // option arguments: the value given inline or taken from the next
   TClpParamType ParamType = ptPlain;
-  std::int32_t Position = 0;   // 0-based index in RunTimeParams
+  std::int32_t Position = 0;  // 0-based index in RunTimeParams
   bool Parsed = false;
 };
 
 struct TClpError {
-  std::u16string Param;     // the argument, or for option errors the bare option name
+  std::u16string Param;  // the argument, or for option errors the bare option name
   std::u16string Message;
   std::int32_t Position = 0;  // 0-based index in ParsedParam
 };
@@ -117,7 +117,7 @@ struct TClpUnknownParam {
 struct TClpCommand {
   std::u16string ShortName;
   std::u16string LongName;
-  std::u16string HelpText;   // carried for the caller; the parser never reads it
+  std::u16string HelpText;     // carried for the caller; the parser never reads it
   std::uint8_t ExtraFlag = 0;  // carried for the caller; the parser never reads it
 };
 

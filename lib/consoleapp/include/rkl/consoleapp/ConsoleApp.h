@@ -76,9 +76,9 @@ class TRKConsoleApp {
   std::u16string Author;  // "%Author%"
   std::u16string BannerFormat = u"%AppFullName%%ENDL%%Description%%ENDL%%Author%, %HomePage%";
   std::unique_ptr<TRKCmdLineParser> CmdLineParser;  // created with its defaults
-  std::u16string Description;   // "%Description%"
-  std::u16string ExamplesText;  // DisplayExamples
-  std::u16string SourcePage;    // GoToSourcePage; no placeholder
+  std::u16string Description;                       // "%Description%"
+  std::u16string ExamplesText;                      // DisplayExamples
+  std::u16string SourcePage;                        // GoToSourcePage; no placeholder
   TOnTerminate OnTerminate = nullptr;
   std::u16string ExtraInfoText;  // DisplayExtraInfo
   std::u16string HelpPage;       // "%HelpPage%"
@@ -92,8 +92,8 @@ class TRKConsoleApp {
   std::u16string HintText;
   std::u16string OptionsText;  // DisplayOptions
   TRKAppVersion AppVersion;
-  std::uint8_t Bits = 64;         // "%Bits%"
-  TRKAppDate AppDate;  // the local date and time at creation; "%AppDate%"
+  std::uint8_t Bits = 64;               // "%Bits%"
+  TRKAppDate AppDate;                   // the local date and time at creation; "%AppDate%"
   TConsoleColors ErrorColors{15, 4};    // white on dark red
   TConsoleColors WarningColors{15, 5};  // white on dark magenta
   bool RestoreCodePageOnExit = true;

@@ -55,6 +55,7 @@ bool ContainsColorMarkup(std::u16string_view text);
 bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
 
 // Appends "<color=" + colorNames + ">" + text + "</color>" to out. The names are not checked.
-void AppendColorMarkup(std::u16string& out, std::u16string_view text, std::u16string_view colorNames);
+void AppendColorMarkup(std::u16string& out, std::u16string_view text,
+                       std::u16string_view colorNames);
 
 }  // namespace rkl

@@ -57,7 +57,8 @@ ConsoleState& Console();
 // `colorsAllowed`, `defaultAttributes` and `resetBeforeLineBreak` take the place of what the real
 // console would report.
 ConsoleState InstallConsoleDevice(ConsoleDevice* device, bool colorsAllowed,
-                                  std::uint16_t defaultAttributes, bool resetBeforeLineBreak = false);
+                                  std::uint16_t defaultAttributes,
+                                  bool resetBeforeLineBreak = false);
 void RestoreConsoleState(const ConsoleState& state);
 
 // The colour setters do nothing without a console. SetTextColor and SetBackgroundColor change one

@@ -63,11 +63,11 @@ enum TTimeIntervalUnit : std::uint8_t {
                                         TTimeIntervalUnit defaultUnit);
 
 // Text to a signed 32-bit integer, with the hexadecimal marks of the unsigned readers above but
-// blanks only in front and a sign of its own: leading blanks, an optional sign, then decimal digits (within the signed 32-bit
-// range) or a hexadecimal mark ("$", "x", "X", "0x", "0X") with one to eight hexadecimal digits;
-// nothing may follow, and there is no binary form. 80000000 to FFFFFFFF become the negative
-// numbers with the same bits, and "-" negates the result. False (value untouched) when the text
-// is no such number.
+// blanks only in front and a sign of its own: leading blanks, an optional sign, then decimal digits
+// (within the signed 32-bit range) or a hexadecimal mark ("$", "x", "X", "0x", "0X") with one to
+// eight hexadecimal digits; nothing may follow, and there is no binary form. 80000000 to FFFFFFFF
+// become the negative numbers with the same bits, and "-" negates the result. False (value
+// untouched) when the text is no such number.
 //
 //   TryStrToInt32(u"-$10", v)       // true, v == -16
 //   TryStrToInt32(u"$FFFFFFFF", v)  // true, v == -1

@@ -32,7 +32,8 @@ class EConversionError : public ERKLError {
 // Floating-point invalid operation, e.g. a double rounded to an integer outside its range.
 class EInvalidFloatOperation : public ERKLError {
  public:
-  EInvalidFloatOperation() : ERKLError(u"EInvalidFloatOperation", u"Invalid floating point operation") {}
+  EInvalidFloatOperation()
+      : ERKLError(u"EInvalidFloatOperation", u"Invalid floating point operation") {}
 };
 
 // Floating-point overflow: a result beyond the largest double.

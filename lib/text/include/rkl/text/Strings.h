@@ -30,8 +30,12 @@ void TrimRightInPlace(std::u16string& text, std::size_t from = 0);
 void TrimInPlace(std::u16string& text, std::size_t from = 0);
 std::u16string AsciiUpperCase(std::u16string_view text);
 std::u16string AsciiLowerCase(std::u16string_view text);
-constexpr char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-constexpr char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+constexpr char16_t AsciiUpper(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+constexpr char16_t AsciiLower(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 // Whether a and b are the same text with a-z and A-Z taken as equal.
 bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 bool IsTrimmedEmpty(std::u16string_view text);  // true when only characters 0..32 (or nothing)
@@ -75,8 +79,8 @@ std::u16string PadRight(std::u16string_view text, std::int32_t width, char16_t p
 
 // Replaces every occurrence of `from` (compared without regard to full Unicode letter case when
 // ignoreCase) by `to`; inserted text is not searched again.
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to,
-                          bool ignoreCase);
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to, bool ignoreCase);
 
 // The same with only the ASCII letters compared without regard to case: enough for names made
 // of ASCII letters, and it needs no system case mapping.
