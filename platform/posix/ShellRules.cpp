@@ -69,18 +69,24 @@ std::optional<std::string> CurrentDirectory() {
   }
 }
 
-bool LooksLikeAddress(const std::string& name) {
-  // scheme ":" rest, the scheme a letter and then letters, digits, "+", "-" or "."; one
-  // letter alone is no scheme.
+// The length of the URI scheme that `name` begins with, up to the ":" that ends it (a letter,
+// then letters, digits, "+", "-" or "."); 0 where it begins with none.
+std::size_t SchemeLength(std::string_view name) {
   const std::size_t colon = name.find(':');
-  if (colon == std::string::npos || colon < 2 || colon + 1 >= name.size()) return false;
+  if (colon == std::string_view::npos || colon == 0) return 0;
   auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(name[0])) return false;
+  if (!letter(name[0])) return 0;
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = name[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
   }
-  return true;
+  return colon;
+}
+
+bool LooksLikeAddress(const std::string& name) {
+  // scheme ":" rest; one letter alone is no scheme.
+  const std::size_t scheme = SchemeLength(name);
+  return scheme >= 2 && scheme + 1 < name.size();
 }
 
 // The outcome of looking at one candidate path.
@@ -263,16 +269,9 @@ Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substi
 }
 
 bool IsAddress(std::string_view name) {
-  // scheme "://": the scheme a letter, then letters, digits, "+", "-" or ".".
-  const std::size_t colon = name.find(':');
-  if (colon == std::string_view::npos || colon == 0 || name.substr(colon, 3) != "://") return false;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(name[0])) return false;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const char c = name[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
+  // scheme "://".
+  const std::size_t scheme = SchemeLength(name);
+  return scheme > 0 && name.substr(scheme, 3) == "://";
 }
 
 Outcome<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,

@@ -86,12 +86,13 @@ def read_targets(cmake_texts):
     sources, links = {}, {}
     for path, text in cmake_texts.items():
         folder = os.path.dirname(path)
-        for command in ("add_library", "add_executable", "target_sources"):
+        for command in ("add_library", "rkl_add_library", "add_executable", "target_sources"):
             for args in cmake_calls(text, command):
                 if not args or "ALIAS" in args:
                     continue
                 files = sources.setdefault(args[0], [])
-                for a in args[1:]:
+                # rkl_add_library(target export_name sources...)
+                for a in args[2 if command == "rkl_add_library" else 1:]:
                     if a not in keywords and "$" not in a:
                         files.append(os.path.normpath(os.path.join(folder, a)).replace(os.sep, "/"))
         for args in cmake_calls(text, "target_link_libraries"):
@@ -290,7 +291,7 @@ SELF_TEST_CMAKE = {
           target_sources(rkl_shell PRIVATE posix/Shell-posix.cpp posix/Process.cpp)
         endif()
     """,
-    "lib/text/CMakeLists.txt": "add_library(rkl_text STATIC Strings.cpp)\n"
+    "lib/text/CMakeLists.txt": "rkl_add_library(rkl_text text Strings.cpp)\n"
                                "target_link_libraries(rkl_text PUBLIC rkl_platform)\n",
     "lib/cmdline/CMakeLists.txt": "add_library(rkl_cmdline STATIC CmdLineParser.cpp)\n"
                                   "target_link_libraries(rkl_cmdline PUBLIC rkl_text PRIVATE rkl_platform)\n",
