@@ -69,8 +69,8 @@ def zsh(path):
         return set(m.group(1).split()) if m else set()
     options = set()
     # '(-o --operation)'{-o=,--operation=}'[...]...' and '(- *)--license[...]'
-    for spec in re.findall(r"^\s*'\([^)]*\)'(\{[^}]*\})", text, re.M):
-        options |= {o.rstrip("=") for o in spec.strip("{}").split(",")}
+    for names in re.findall(r"^\s*'\([^)]*\)'(\{[^}]*\})", text, re.M):
+        options |= {o.rstrip("=") for o in names.strip("{}").split(",")}
     options |= set(re.findall(r"^\s*'\([^)]*\)(--?[\w-]+)\[", text, re.M))
     return {"options": options, "verbs": array("verbs"), "shows": array("shows")}
 
