@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/UriScheme.h"
 #include "platform/Utf.h"
 #include "platform/posix/ShellText.h"
 
@@ -69,23 +70,9 @@ std::optional<std::string> CurrentDirectory() {
   }
 }
 
-// The length of the URI scheme that `name` begins with, up to the ":" that ends it (a letter,
-// then letters, digits, "+", "-" or "."); 0 where it begins with none.
-std::size_t SchemeLength(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  if (colon == std::string_view::npos || colon == 0) return 0;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!letter(name[0])) return 0;
-  for (std::size_t i = 1; i < colon; ++i) {
-    const char c = name[i];
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
-  }
-  return colon;
-}
-
 bool LooksLikeAddress(const std::string& name) {
   // scheme ":" rest; one letter alone is no scheme.
-  const std::size_t scheme = SchemeLength(name);
+  const std::size_t scheme = SchemeLength(std::string_view(name));
   return scheme >= 2 && scheme + 1 < name.size();
 }
 
@@ -270,7 +257,7 @@ Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substi
 
 bool IsAddress(std::string_view name) {
   // scheme "://".
-  const std::size_t scheme = SchemeLength(name);
+  const std::size_t scheme = SchemeLength(std::string_view(name));
   return scheme > 0 && name.substr(scheme, 3) == "://";
 }
 

@@ -8,6 +8,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "platform/UriScheme.h"
 #include "platform/win32/SystemLibrary-win32.h"
 
 namespace rkl::platform {
@@ -45,20 +46,8 @@ void InitializeComOnce() {
 constexpr std::size_t kMaxPathUnits = MAX_PATH - 1;
 constexpr std::size_t kMaxAddressUnits = 2083;
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-// An address begins with a scheme (a letter, then letters, digits, "+", "-" or "."; two
-// characters at least, since "C:" names a drive) and ":".
-bool IsAddress(std::u16string_view text) {
-  if (text.size() < 3 || !IsAsciiLetter(text[0])) return false;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u':') return i >= 2;
-    if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
-      return false;
-  }
-  return false;
-}
+// An address begins with a scheme of two characters at least ("C:" names a drive) and ":".
+bool IsAddress(std::u16string_view text) { return SchemeLength(text) >= 2; }
 
 // The length of the text as the shell will see it: with %NAME% references replaced when the
 // shell is asked to replace them.
