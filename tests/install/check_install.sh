@@ -197,10 +197,17 @@ zip)
   expect_same "the .zip's files" "$(printf "%s\n" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
   (cd "$work/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the .zip"
   grep -q "  $(basename "$zip")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list the .zip"
-  for manifest in tolvane.json winget/Tolvane.Tolvane.yaml winget/Tolvane.Tolvane.installer.yaml \
-                  winget/Tolvane.Tolvane.locale.en-US.yaml; do
+  # Scoop's manifest at the top and in a bucket's layout, winget's in the community
+  # repository's, and both layouts in one archive for the release.
+  winget_dir=manifests/t/Tolvane/Tolvane/$version
+  for manifest in tolvane.json bucket/tolvane.json "$winget_dir/Tolvane.Tolvane.yaml" \
+                  "$winget_dir/Tolvane.Tolvane.installer.yaml" \
+                  "$winget_dir/Tolvane.Tolvane.locale.en-US.yaml" \
+                  "tolvane-$version-manifests.zip" "tolvane-$version-manifests.zip.sha256"; do
     [ -f "$work/out/$manifest" ] || fail "cpack wrote no $manifest"
   done
+  grep -q "  tolvane-$version-manifests.zip\$" "$work/out/SHA256SUMS" \
+    || fail "SHA256SUMS does not list tolvane-$version-manifests.zip"
   grep -q "\"hash\": \"$(cut -d' ' -f1 "$zip.sha256")\"" "$work/out/tolvane.json" \
     || fail "tolvane.json does not hold the .zip's hash"
   if [ -n "$schemas" ]; then
