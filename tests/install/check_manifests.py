@@ -11,8 +11,9 @@ users informed: Scoop's autoupdate finds the next release's .zip and its hash, t
 the licence and the release notes name the release's tag, the notes are this version's, and
 the installation notes say where tolvane.ps1 is and how to load it. The layouts that the
 package managers' repositories take (bucket/, manifests/t/Tolvane/Tolvane/VERSION/) hold the
-same files, and so does the release's archive of them. Exit status 77 (skipped) when the
-schemas or python3-jsonschema / python3-yaml are missing.
+same files, and so does the release's archive of them. Exit status 77 (skipped) when
+python3-yaml is missing; without the schemas or python3-jsonschema every other check still
+runs, and a pass is reported as skipped (77), as the schemas were not seen.
 """
 import hashlib
 import json
@@ -26,16 +27,19 @@ WINGET_VERSION = "1.10.0"
 
 def main():
     out, version, schemas = sys.argv[1], sys.argv[2], sys.argv[3]
-    if not os.path.isdir(schemas):
-        print(f"no schemas in {schemas} (a clone without the shared folder beside it): skipped")
-        return 77
     try:
-        import jsonschema
         import yaml
     except ImportError:
-        print("python3-jsonschema or python3-yaml is not installed: skipped "
-              "(scripts/install-deps.sh installs them)")
+        print("python3-yaml is not installed: skipped (scripts/install-deps.sh installs it)")
         return 77
+    unchecked = None
+    if not os.path.isdir(schemas):
+        unchecked = f"no schemas in {schemas} (a clone without the shared folder beside it)"
+    else:
+        try:
+            import jsonschema
+        except ImportError:
+            unchecked = "python3-jsonschema is not installed (scripts/install-deps.sh installs it)"
 
     failures = []
     zip_name = f"tolvane-{version}-win64.zip"
@@ -49,6 +53,8 @@ def main():
             failures.append(f"{zip_name}.sha256 does not hold the .zip's hash")
 
     def validate(title, document, schema_file):
+        if unchecked:
+            return
         with open(os.path.join(schemas, schema_file)) as f:
             schema = json.load(f)
         validator = jsonschema.Draft7Validator(schema)
@@ -175,6 +181,10 @@ def main():
         print("FAILED:", failure)
     if failures:
         return 1
+    if unchecked:
+        print(f"{unchecked}: the manifests were not validated against their schemas; "
+              "everything else passed: skipped")
+        return 77
     print(f"tolvane.json, bucket/ and {winget_dir}/ ({WINGET_VERSION}) are valid and name "
           f"{zip_name}, sha256 {digest}")
     return 0
