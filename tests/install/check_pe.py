@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Reads the version information and the application manifest back from a Windows program.
 
-    check_pe.py PROGRAM.exe VERSION
+    check_pe.py PROGRAM.exe VERSION [--stripped]
 
 The string table must name the product, its maker and the version of project(VERSION), the
 fixed part must hold the same numbers, and the description (what Task Manager lists for the
 running program) must be the short product name. The manifest must run the program as its
 caller (asInvoker), declare Windows 7 to 11 and depend on version 6 of the common controls (so
 that the shell's dialogs in the process are themed). Exit status 77 (skipped) without
-python3-pefile.
+python3-pefile. With --stripped (a program as it is installed and shipped) the file must hold
+no symbol table either.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -48,9 +49,13 @@ def dependencies(root):
 
 def main():
     path, version = sys.argv[1], sys.argv[2]
+    stripped = "--stripped" in sys.argv[3:]
     parts = [int(p) for p in version.split(".")] + [0, 0, 0]
     failures = []
     pe = pefile.PE(path)
+
+    if stripped and (pe.FILE_HEADER.PointerToSymbolTable or pe.FILE_HEADER.NumberOfSymbols):
+        failures.append(f"not stripped: {pe.FILE_HEADER.NumberOfSymbols} symbols")
 
     strings = {}
     for info in getattr(pe, "FileInfo", [[]])[0]:
