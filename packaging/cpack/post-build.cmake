@@ -71,20 +71,18 @@ if(CPACK_GENERATOR STREQUAL "ZIP")
     list(APPEND layout "${winget_dir}/Tolvane.Tolvane${kind}.yaml")
   endforeach()
 
-  # The archive of the layouts: the same bytes under any umask and time zone (its times are
-  # SOURCE_DATE_EPOCH's in UTC, its files 0644, and it lists no folders).
+  # The archive of the layouts: the same bytes under any umask and time zone. Its files are
+  # 0644 and no folder is listed; with SOURCE_DATE_EPOCH set, the archiver gives every entry
+  # that time for its modification, access and change times (an --mtime would set only the
+  # first), and the zip's local times are UTC's.
   set(manifests_zip "tolvane-${VERSION}-manifests.zip")
   foreach(file IN LISTS layout ITEMS tolvane.json)
     file(CHMOD "${out}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endforeach()
-  set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_TOLVANE_SOURCE_DATE_EPOCH}")
-  string(TIMESTAMP archive_time "%Y-%m-%d %H:%M:%S" UTC)
-  set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
   file(REMOVE "${out}/${manifests_zip}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
-                          ${CMAKE_COMMAND} -E tar cf "${manifests_zip}" --format=zip
-                          "--mtime=${archive_time} UTC" -- ${layout}
+                          "SOURCE_DATE_EPOCH=${CPACK_TOLVANE_SOURCE_DATE_EPOCH}"
+                          ${CMAKE_COMMAND} -E tar cf "${manifests_zip}" --format=zip -- ${layout}
                   WORKING_DIRECTORY "${out}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "could not pack ${manifests_zip}")
