@@ -48,6 +48,7 @@ def main():
         digest = hashlib.sha256(f.read()).hexdigest()
     with zipfile.ZipFile(zip_path) as z:
         members = set(z.namelist())
+        readme = z.read("README.md").decode("utf-8") if "README.md" in members else ""
     with open(zip_path + ".sha256") as f:
         if f.read().split()[0] != digest:
             failures.append(f"{zip_name}.sha256 does not hold the .zip's hash")
@@ -70,6 +71,7 @@ def main():
     build = scoop.get("architecture", {}).get("64bit", {})
     update = scoop.get("autoupdate", {}).get("architecture", {}).get("64bit", {})
     update_hash = update.get("hash", {})
+    source = scoop.get("checkver", {}).get("github", "")
     expect = [
         ("version", scoop.get("version"), version),
         ("64bit url", build.get("url", "").rsplit("/", 1)[-1], zip_name),
@@ -83,6 +85,16 @@ def main():
     ]
     if not os.path.isfile(zip_path + ".sha256"):
         failures.append(f"no {zip_name}.sha256 for the autoupdate's hash")
+    # Scoop reads the manifest again from the address it was installed from: the README's must
+    # be one that always names the newest release's manifest, not one release's.
+    installs = [line.split("scoop install", 1)[1].split()[0] for line in readme.splitlines()
+                if line.strip().startswith("scoop install ")]
+    if not installs:
+        failures.append("the README in the .zip shows no scoop install command")
+    for address in installs:
+        if address != f"{source}/releases/latest/download/tolvane.json":
+            failures.append(f"the README installs with Scoop from {address}, not from the newest "
+                            "release's manifest (releases/latest/download/tolvane.json)")
     bins = scoop.get("bin")
     for name in [bins] if isinstance(bins, str) else bins or []:
         if scoop.get("extract_dir"):
@@ -146,7 +158,6 @@ def main():
 
     # The locale: addresses of this release, its notes, and the completer's place.
     locale = docs["defaultLocale"]
-    source = scoop.get("checkver", {}).get("github", "")
     tag = f"v{version}"
     notes = locale.get("ReleaseNotes") or ""
     installation = locale.get("InstallationNotes") or ""
