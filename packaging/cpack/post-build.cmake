@@ -61,7 +61,6 @@ if(CPACK_GENERATOR STREQUAL "ZIP")
 
   set(out "${CPACK_PACKAGE_DIRECTORY}")
   set(winget_dir "manifests/t/Tolvane/Tolvane/${VERSION}")
-  file(REMOVE_RECURSE "${out}/bucket" "${out}/manifests")
   configure_file("${templates}/tolvane.json.in" "${out}/tolvane.json" @ONLY)
   configure_file("${templates}/tolvane.json.in" "${out}/bucket/tolvane.json" @ONLY)
   set(layout bucket/tolvane.json)
