@@ -1,8 +1,8 @@
 # Run by cpack after each generator has made its package (CPACK_PACKAGE_FILES, still in the
 # staging folder; cpack then copies them to CPACK_PACKAGE_DIRECTORY with their .sha256 files):
 #   .deb   the Built-Using field, which CPack cannot write, through dpkg-deb
+#   .zip   the Scoop and winget manifests beside it (below)
 #   all    SHA256SUMS in CPACK_PACKAGE_DIRECTORY, one line for each package made there
-#   .zip   the Scoop manifest (tolvane.json) and the winget manifests (winget/) beside it
 
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TOLVANE_BUILT_USING)
   find_program(tolvane_dpkg_deb dpkg-deb)
@@ -31,12 +31,74 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TOLVANE_BUILT_USING)
   endif()
 endif()
 
+# The manifests of the .zip, in CPACK_PACKAGE_DIRECTORY:
+#   tolvane.json                            Scoop's, at the top: the address of the newest
+#                                           release's manifest (releases/latest/download/) is a
+#                                           stable one to install from
+#   bucket/tolvane.json                     the same, in the layout of a Scoop bucket
+#   manifests/t/Tolvane/Tolvane/VERSION/    winget's three files, in the layout of the
+#                                           community repository
+#   tolvane-VERSION-manifests.zip           bucket/ and manifests/ in one archive (a release's
+#                                           downloads have no folders), with its .sha256
+set(tolvane_manifest_files)
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  list(GET CPACK_PACKAGE_FILES 0 zip)
+  get_filename_component(ZIP_NAME "${zip}" NAME)
+  file(SHA256 "${zip}" ZIP_SHA256)
+  string(TOUPPER "${ZIP_SHA256}" ZIP_SHA256_UPPER)
+  set(VERSION "${CPACK_PACKAGE_VERSION}")
+  set(RELEASE_URL "${CPACK_TOLVANE_RELEASE_URL}")
+  set(ZIP_URL "${RELEASE_URL}/v${VERSION}/${ZIP_NAME}")
+  set(HOMEPAGE "${CPACK_TOLVANE_HOMEPAGE}")
+  set(SOURCE_URL "${CPACK_TOLVANE_SOURCE_URL}")
+  set(DESCRIPTION "${CPACK_TOLVANE_DESCRIPTION}")
+  set(RELEASE_DATE "${CPACK_TOLVANE_RELEASE_DATE}")
+  set(templates "${CPACK_TOLVANE_PACKAGING_DIR}/windows")
+  # The release notes, a block of the YAML: every line indented as the block's first.
+  file(READ "${templates}/release-notes.txt" RELEASE_NOTES)
+  string(STRIP "${RELEASE_NOTES}" RELEASE_NOTES)
+  string(REPLACE "\n" "\n  " RELEASE_NOTES "${RELEASE_NOTES}")
+
+  set(out "${CPACK_PACKAGE_DIRECTORY}")
+  set(winget_dir "manifests/t/Tolvane/Tolvane/${VERSION}")
+  configure_file("${templates}/tolvane.json.in" "${out}/tolvane.json" @ONLY)
+  configure_file("${templates}/tolvane.json.in" "${out}/bucket/tolvane.json" @ONLY)
+  set(layout bucket/tolvane.json)
+  foreach(kind IN ITEMS "" ".installer" ".locale.en-US")
+    configure_file("${templates}/winget/Tolvane.Tolvane${kind}.yaml.in"
+                   "${out}/${winget_dir}/Tolvane.Tolvane${kind}.yaml" @ONLY)
+    list(APPEND layout "${winget_dir}/Tolvane.Tolvane${kind}.yaml")
+  endforeach()
+
+  # The archive of the layouts: the same bytes under any umask and time zone. Its files are
+  # 0644 and no folder is listed; with SOURCE_DATE_EPOCH set, the archiver gives every entry
+  # that time for its modification, access and change times (an --mtime would set only the
+  # first), and the zip's local times are UTC's.
+  set(manifests_zip "tolvane-${VERSION}-manifests.zip")
+  foreach(file IN LISTS layout ITEMS tolvane.json)
+    file(CHMOD "${out}/${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endforeach()
+  file(REMOVE "${out}/${manifests_zip}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
+                          "SOURCE_DATE_EPOCH=${CPACK_TOLVANE_SOURCE_DATE_EPOCH}"
+                          ${CMAKE_COMMAND} -E tar cf "${manifests_zip}" --format=zip -- ${layout}
+                  WORKING_DIRECTORY "${out}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "could not pack ${manifests_zip}")
+  endif()
+  file(SHA256 "${out}/${manifests_zip}" manifests_sha256)
+  file(WRITE "${out}/${manifests_zip}.sha256" "${manifests_sha256}  ${manifests_zip}\n")
+  list(APPEND tolvane_manifest_files "${out}/${manifests_zip}")
+  message(STATUS "Scoop and winget manifests: ${out}/tolvane.json, ${out}/bucket/, "
+                 "${out}/${winget_dir}/, ${out}/${manifests_zip}")
+endif()
+
 # SHA256SUMS: the lines of earlier generators (and runs) whose package is still there, and this
 # generator's; sorted by name, in the format sha256sum --check reads.
 set(sums_file "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
 set(lines)
 set(names)
-foreach(package IN LISTS CPACK_PACKAGE_FILES)
+foreach(package IN LISTS CPACK_PACKAGE_FILES tolvane_manifest_files)
   get_filename_component(name "${package}" NAME)
   file(SHA256 "${package}" hash)
   list(APPEND lines "${name}\t${hash}")
@@ -62,25 +124,3 @@ foreach(line IN LISTS lines)
   string(APPEND sums "${hash}  ${name}\n")
 endforeach()
 file(WRITE "${sums_file}" "${sums}")
-
-if(CPACK_GENERATOR STREQUAL "ZIP")
-  list(GET CPACK_PACKAGE_FILES 0 zip)
-  get_filename_component(ZIP_NAME "${zip}" NAME)
-  file(SHA256 "${zip}" ZIP_SHA256)
-  string(TOUPPER "${ZIP_SHA256}" ZIP_SHA256_UPPER)
-  set(VERSION "${CPACK_PACKAGE_VERSION}")
-  set(RELEASE_URL "${CPACK_TOLVANE_RELEASE_URL}")
-  set(ZIP_URL "${RELEASE_URL}/v${VERSION}/${ZIP_NAME}")
-  set(HOMEPAGE "${CPACK_TOLVANE_HOMEPAGE}")
-  set(SOURCE_URL "${CPACK_TOLVANE_SOURCE_URL}")
-  set(DESCRIPTION "${CPACK_TOLVANE_DESCRIPTION}")
-  set(RELEASE_DATE "${CPACK_TOLVANE_RELEASE_DATE}")
-  set(templates "${CPACK_TOLVANE_PACKAGING_DIR}/windows")
-  configure_file("${templates}/tolvane.json.in" "${CPACK_PACKAGE_DIRECTORY}/tolvane.json" @ONLY)
-  foreach(kind IN ITEMS "" ".installer" ".locale.en-US")
-    configure_file("${templates}/winget/Tolvane.Tolvane${kind}.yaml.in"
-                   "${CPACK_PACKAGE_DIRECTORY}/winget/Tolvane.Tolvane${kind}.yaml" @ONLY)
-  endforeach()
-  message(STATUS "Scoop and winget manifests: ${CPACK_PACKAGE_DIRECTORY}/tolvane.json, "
-                 "${CPACK_PACKAGE_DIRECTORY}/winget/")
-endif()

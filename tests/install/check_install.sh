@@ -9,6 +9,7 @@
 #   check_install.sh loads    BUILD_DIR              (the completions of a plain install under
 #                                                     /usr/local load in zsh and fish)
 #   check_install.sh zip      BUILD_DIR VERSION [SCHEMA_DIR]  (the Windows .zip and its manifests)
+#   check_install.sh zipdir   PACKAGE_DIR VERSION [SCHEMA_DIR]  (the same of a folder packed before)
 #
 # Exit status 77 (skipped) when a tool the check needs is not installed.
 set -uo pipefail
@@ -184,27 +185,41 @@ deb)
     [ $failures = 0 ] && exit 77
   fi
   ;;
-zip)
-  build=$1 version=$2 schemas=${3:-}
-  cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
-    || { cat "$work/cpack.log"; exit 1; }
-  zip=$work/out/tolvane-$version-win64.zip
-  [ -f "$zip" ] || { fail "no tolvane-$version-win64.zip was made"; ls "$work/out"; exit 1; }
+zip|zipdir)
+  # zip: cpack's output of the build folder; zipdir: a folder of packages made before (the
+  # release's files, checked on another machine).
+  if [ "$mode" = zip ]; then
+    build=$1 version=$2 schemas=${3:-}
+    out=$work/out
+    cpack --config "$build/CPackConfig.cmake" -B "$out" >"$work/cpack.log" 2>&1 \
+      || { cat "$work/cpack.log"; exit 1; }
+  else
+    out=$1 version=$2 schemas=${3:-}
+  fi
+  zip=$out/tolvane-$version-win64.zip
+  [ -f "$zip" ] || { fail "no tolvane-$version-win64.zip was made"; ls "$out"; exit 1; }
   listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort)
   echo "$(basename "$zip"):"
   echo "$listing" | sed 's/^/    /'
   # The same layout in every release: the files at the top, no folder.
   expect_same "the .zip's files" "$(printf "%s\n" LICENSE README.md tolvane.exe tolvane.ps1)" "$listing"
-  (cd "$work/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the .zip"
-  grep -q "  $(basename "$zip")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list the .zip"
-  for manifest in tolvane.json winget/Tolvane.Tolvane.yaml winget/Tolvane.Tolvane.installer.yaml \
-                  winget/Tolvane.Tolvane.locale.en-US.yaml; do
-    [ -f "$work/out/$manifest" ] || fail "cpack wrote no $manifest"
+  (cd "$out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the .zip"
+  grep -q "  $(basename "$zip")\$" "$out/SHA256SUMS" || fail "SHA256SUMS does not list the .zip"
+  # Scoop's manifest at the top and in a bucket's layout, winget's in the community
+  # repository's, and both layouts in one archive for the release.
+  winget_dir=manifests/t/Tolvane/Tolvane/$version
+  for manifest in tolvane.json bucket/tolvane.json "$winget_dir/Tolvane.Tolvane.yaml" \
+                  "$winget_dir/Tolvane.Tolvane.installer.yaml" \
+                  "$winget_dir/Tolvane.Tolvane.locale.en-US.yaml" \
+                  "tolvane-$version-manifests.zip" "tolvane-$version-manifests.zip.sha256"; do
+    [ -f "$out/$manifest" ] || fail "cpack wrote no $manifest"
   done
-  grep -q "\"hash\": \"$(cut -d' ' -f1 "$zip.sha256")\"" "$work/out/tolvane.json" \
+  grep -q "  tolvane-$version-manifests.zip\$" "$out/SHA256SUMS" \
+    || fail "SHA256SUMS does not list tolvane-$version-manifests.zip"
+  grep -q "\"hash\": \"$(cut -d' ' -f1 "$zip.sha256")\"" "$out/tolvane.json" \
     || fail "tolvane.json does not hold the .zip's hash"
   if [ -n "$schemas" ]; then
-    "$python" "$(dirname "$0")/check_manifests.py" "$work/out" "$version" "$schemas"
+    "$python" "$(dirname "$0")/check_manifests.py" "$out" "$version" "$schemas"
     status=$?
     if [ $status = 77 ]; then
       [ $failures = 0 ] && exit 77

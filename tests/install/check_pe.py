@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Reads the version information and the application manifest back from a Windows program.
 
-    check_pe.py PROGRAM.exe VERSION
+    check_pe.py PROGRAM.exe VERSION [--stripped]
 
 The string table must name the product, its maker and the version of project(VERSION), the
-fixed part must hold the same numbers, and the manifest must run the program as its caller
-(asInvoker) and declare Windows 7 to 11. Exit status 77 (skipped) without python3-pefile.
+fixed part must hold the same numbers, and the description (what Task Manager lists for the
+running program) must be the short product name. The manifest must run the program as its
+caller (asInvoker), declare Windows 7 to 11 and depend on version 6 of the common controls (so
+that the shell's dialogs in the process are themed). Exit status 77 (skipped) without
+python3-pefile. With --stripped (a program as it is installed and shipped) the file must hold
+no symbol table either.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -23,13 +27,35 @@ SUPPORTED_OS = {
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
 }
+# The side-by-side assembly of the themed common controls, as the system names it.
+COMMON_CONTROLS = {
+    "type": "win32",
+    "name": "Microsoft.Windows.Common-Controls",
+    "version": "6.0.0.0",
+    "publicKeyToken": "6595b64144ccf1df",
+}
+
+
+def dependencies(root):
+    """The identities of the assemblies the manifest depends on, as attribute dictionaries."""
+    found = []
+    for dependency in root.iter():
+        if dependency.tag.endswith("}dependentAssembly"):
+            for identity in dependency:
+                if identity.tag.endswith("}assemblyIdentity"):
+                    found.append(dict(identity.attrib))
+    return found
 
 
 def main():
     path, version = sys.argv[1], sys.argv[2]
+    stripped = "--stripped" in sys.argv[3:]
     parts = [int(p) for p in version.split(".")] + [0, 0, 0]
     failures = []
     pe = pefile.PE(path)
+
+    if stripped and (pe.FILE_HEADER.PointerToSymbolTable or pe.FILE_HEADER.NumberOfSymbols):
+        failures.append(f"not stripped: {pe.FILE_HEADER.NumberOfSymbols} symbols")
 
     strings = {}
     for info in getattr(pe, "FileInfo", [[]])[0]:
@@ -38,7 +64,7 @@ def main():
                 strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
     expected = {
         "CompanyName": "The Tolvane developers",
-        "FileDescription": "Performs an operation on a specified file or directory or URL.",
+        "FileDescription": "Tolvane",
         "FileVersion": version,
         "InternalName": "tolvane",
         "LegalCopyright": "Copyright (c) 2022 The Tolvane developers",
@@ -79,13 +105,25 @@ def main():
         for guid, name in SUPPORTED_OS.items():
             if guid not in declared:
                 failures.append(f"the manifest does not declare {name}")
+        controls = [d for d in dependencies(root) if d.get("name") == COMMON_CONTROLS["name"]]
+        if len(controls) != 1:
+            failures.append(f"the manifest depends on {len(controls)} common-controls assemblies,"
+                            " expected 1 (version 6)")
+        for identity in controls:
+            for key, value in COMMON_CONTROLS.items():
+                if identity.get(key, "").lower() != value.lower():
+                    failures.append(f"the common-controls dependency's {key} is "
+                                    f"{identity.get(key)!r}, expected {value!r}")
+            if identity.get("processorArchitecture", "").lower() not in ("*", "amd64"):
+                failures.append("the common-controls dependency's processorArchitecture is "
+                                f"{identity.get('processorArchitecture')!r}, expected '*' or 'amd64'")
 
     for failure in failures:
         print("FAILED:", failure)
     if failures:
         return 1
     print(f"{path}: version {version}, {strings.get('ProductName')} by {strings.get('CompanyName')},"
-          f" asInvoker, Windows 7 to 11")
+          f" asInvoker, Windows 7 to 11, common controls 6")
     return 0
 
 

@@ -5,6 +5,9 @@
 #   check_consumer.sh installed  BUILD_DIR SOURCE_DIR WORK_DIR [cmake arguments...]
 #   check_consumer.sh subproject BUILD_DIR SOURCE_DIR WORK_DIR [cmake arguments...]
 #   check_consumer.sh output     WORK_DIR    (greet's output through a pipe; after "installed")
+#   check_consumer.sh cross      BUILD_DIR SOURCE_DIR WORK_DIR TOOLCHAIN EMULATOR [cmake arguments...]
+#                                (a cross build: greet built with the toolchain file against the
+#                                staging install of the target's RKL, run through the emulator)
 #
 # The cmake arguments (generator, compilers, build type, flags) are those of the build under test.
 set -uo pipefail
@@ -115,6 +118,43 @@ output)
   expect_output "-n many" 'Invalid count: "many"\nTry "greet --help" for more information.\n' -n many
   expect_output "-x" 'x - Unregistered option  (Position: 1)\nUsage: greet [-n COUNT] [--name=NAME] [-p TIME]\nTry "greet --help" for more information.\n' -x
   expect_output "--help" "$(sed 's/%/%%/g' "$(dirname "$0")/greet-help.txt")\n" --help
+  ;;
+cross)
+  build=$1 source=$2 work=$3 toolchain=$4 emulator=$5; shift 5
+  rm -rf "$work" && mkdir -p "$work"
+  run "$work/install.log" cmake --install "$build" --component rkl_dev --prefix "$work/stage"
+  # As docs/LIBRARY.md says: the toolchain file, and the install's prefix in CMAKE_PREFIX_PATH
+  # (also from the environment, where CMake reads it too).
+  run "$work/configure.log" cmake -S "$source/examples/greet" -B "$work/found" "$@" \
+    --toolchain "$toolchain" -DCMAKE_PREFIX_PATH="$work/stage"
+  grep -q "RKL_DIR:PATH=$work/stage/" "$work/found/CMakeCache.txt" \
+    || fail "find_package did not use the staging install"
+  CMAKE_PREFIX_PATH=$work/stage run "$work/configure-env.log" \
+    cmake -S "$source/examples/greet" -B "$work/found-env" "$@" --toolchain "$toolchain"
+  grep -q "RKL_DIR:PATH=$work/stage/" "$work/found-env/CMakeCache.txt" \
+    || fail "find_package did not use the staging install named in the environment"
+  run "$work/build.log" cmake --build "$work/found" -j 2
+  program=$work/found/greet.exe
+  # Self-contained: no DLL of the compiler's runtime, which a Windows machine does not have.
+  objdump=$(sed -n 's/^CMAKE_OBJDUMP:[A-Z]*=//p' "$work/found/CMakeCache.txt")
+  if [ -x "$objdump" ]; then
+    imports=$("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+      if printf '%s\n' "$imports" | grep -qix "$dll"; then fail "greet.exe imports $dll"; fi
+    done
+  fi
+  # It starts on the target (Wine, with only the system's DLLs) and does its work.
+  printf 'Hello, Ada!\r\nHello, Ada!\r\n' >"$work/expected"
+  "$emulator" "$program" --name=Ada -n 2 >"$work/actual" 2>"$work/stderr"
+  status=$?
+  [ "$status" = 0 ] || { fail "greet.exe --name=Ada -n 2: exit status $status, not 0"; cat "$work/stderr"; }
+  if ! cmp -s "$work/expected" "$work/actual"; then
+    fail "greet.exe --name=Ada -n 2: the output differs"
+    diff <(od -c "$work/expected") <(od -c "$work/actual") | sed 's/^/    /'
+  fi
+  "$emulator" "$program" -n many >/dev/null 2>&1
+  status=$?
+  [ "$status" = 1 ] || fail "greet.exe -n many: exit status $status, not 1"
   ;;
 *)
   echo "check_consumer.sh: unknown mode $mode" >&2; exit 2 ;;
