@@ -469,10 +469,10 @@ Outcome<Command> ElevateItem(const Item& item, const std::string&, std::u16strin
 // The verbs the help lists, in its order: those carried out, then those refused.
 constexpr VerbRule kVerbRules[] = {
     {u"open", true, OpenItem,
-     u"Starts FILE directly when it is an executable program; gives any other item (a document, "
-     u"a folder, an address) to the desktop's opener, " TOLVANE_OPENER u". A name without a "
-     u"\"/\" is a document or folder in the working folder first, else a program on PATH, else "
-     u"a program in the working folder."},
+     u"Starts FILE directly when it is an executable program; any other item, a document, a "
+     u"folder or an address, goes to the desktop's opener, " TOLVANE_OPENER u". A name without "
+     u"a \"/\" is a document or folder in the working folder first, else a program on PATH, "
+     u"else a program in the working folder."},
     {u"edit", false, EditItem,
      u"Opens FILE in the editor that $VISUAL names, else $EDITOR, and waits until the editor "
      u"ends, also when no wait was asked for. Without either variable the desktop's opener "

@@ -10,6 +10,7 @@
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
+#include <rkl/platform/Shell.h>
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
@@ -314,17 +315,23 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
       "0E:FILE", "0B:Operation", "06:ShowCommand", "0A:finish", "0A:idle",
       // The help of -o, -p, -s and -w.
       "0B:open", "0E:FILE", "06:SW_SHOWNORMAL", "0A:finish", "0A:idle",
-      // The extra information.
+      // The extra information: the verbs as this system's shell lists them.
+#ifdef _WIN32
       "0E:FILE", "0B:open", "0B:edit", "0B:explore", "0B:find", "0B:print", "0B:runas",
       "0B:properties",
       "09:https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew",
       "09:https://learn.microsoft.com/en-us/windows/win32/api/shellapi/"
       "ns-shellapi-shellexecuteinfow"};
+#else
+      "0E:FILE", "0B:open", "0B:edit", "0B:explore", "0B:print", "0B:runas", "0B:find",
+      "0B:properties"};
+#endif
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     TShowCmd showCmd;
     GetShowCmd(showCmd, value);
     for (const std::u16string& name : showCmd.Names) expected.push_back("06:" + U8(name));
   }
+#ifdef _WIN32
   for (const char* run :
        {"09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
         "nf-winuser-showwindow#parameters",
@@ -333,6 +340,10 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
         "nf-synchapi-waitforsingleobject",
         "09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
         "nf-winuser-waitforinputidle"}) {
+#else
+  // The manual page, last.
+  for (const char* run : {"0A:finish", "0A:idle", "09:man tolvane"}) {
+#endif
     expected.push_back(run);
   }
   EXPECT_EQ(ColouredRuns(Console), expected);
@@ -345,6 +356,40 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
   EXPECT_NE(Console.Picture().find("\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
             std::string::npos)
       << Output();
+}
+
+TEST_F(LauncherTest, TheHelpDescribesItsOwnSystem) {
+  EXPECT_EQ(RunMain(u"--help"), 0);
+  const std::string out = Output();
+  // The operations are the verbs of this system's shell, in its order, each with its text.
+  const std::size_t from = out.find("\r\nOPERATIONS\r\n");
+  const std::size_t to = out.find("\r\n---", from);
+  ASSERT_NE(to, std::string::npos) << out;
+  const std::string operations = out.substr(from, to - from);
+  std::size_t at = 0;
+  for (const platform::ShellVerb& verb : platform::ShellVerbs()) {
+    at = operations.find("\r\n" + U8(verb.Verb) + "\r\n  ", at);
+    ASSERT_NE(at, std::string::npos) << U8(verb.Verb) << " in\n" << operations;
+  }
+  EXPECT_EQ(operations.find('%'), std::string::npos) << operations;  // the program's name filled in
+#ifdef _WIN32
+  EXPECT_NE(operations.find("the Tolvane will fail"), std::string::npos) << operations;
+#else
+  // Nothing of it is Windows-only: its documentation, its programs, its dialogs, drive letters.
+  for (const char* windows : {"microsoft", "Microsoft", "Notepad", "User Account Control", "UAC",
+                              ":\\", "win.ini", "STARTUPINFO", "CreateProcess", "Z order"}) {
+    EXPECT_EQ(out.find(windows), std::string::npos) << windows;
+  }
+  EXPECT_TRUE(out.ends_with("\r\n\r\nMore information: man tolvane\r\n")) << out;
+  // What follows the options reads in 80 columns.
+  std::size_t line = out.find("\r\n---");
+  while (line != std::string::npos) {
+    const std::size_t next = out.find("\r\n", line + 2);
+    if (next == std::string::npos) break;
+    EXPECT_LT(next - line - 2, 80u) << out.substr(line + 2, next - line - 2);
+    line = next;
+  }
+#endif
 }
 
 TEST_F(LauncherTest, VersionShowsOnlyTheBanner) {

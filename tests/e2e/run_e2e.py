@@ -351,7 +351,8 @@ def check_output(ctx, case, actual, exe_short):
             try:
                 if tt.update_screen(case.out.name, exe_short, ctx.os_short, ctx.eol,
                                     actual[len(before):]):
-                    print("  updated %s" % os.path.relpath(tt.screen_path(case.out.name)))
+                    print("  updated %s"
+                          % os.path.relpath(tt.screen_path(case.out.name, ctx.os_short)))
                 return []
             except ValueError as e:
                 return [str(e)]
