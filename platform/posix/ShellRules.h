@@ -169,7 +169,7 @@ using VerbHandler = Outcome<Command> (*)(const Item& item, const std::string& ta
                                          const ShellLookups& lookups);
 
 // One verb of the POSIX shell: the verb (in lower case), whether a bare name is looked for on
-// PATH for it, its handler (none: the verb is refused, with no handler's code), and what the
+// PATH for it, its handler (none: the verb is refused as having no handler, 31), and what the
 // help says of it.
 struct VerbRule {
   std::u16string_view Verb;

@@ -392,6 +392,60 @@ TEST_F(LauncherTest, TheHelpDescribesItsOwnSystem) {
 #endif
 }
 
+#ifndef _WIN32
+// A command line as a POSIX shell splits it: blanks part the words, quotes group them.
+std::vector<std::u16string> ShellWords(std::u16string_view line) {
+  std::vector<std::u16string> words;
+  std::u16string word;
+  bool inWord = false;
+  char16_t quote = 0;
+  for (const char16_t c : line) {
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+      inWord = true;
+    } else if (c == u' ') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+#endif
+
+TEST_F(LauncherTest, TheExamplesOfTheHelpAreLaunches) {
+  EXPECT_EQ(RunMain(u"--help"), 0);
+  const std::string help = Output();
+  const std::string prefix = "\r\n    tolvane ";
+  int examples = 0;
+  for (std::size_t at = help.find(prefix); at != std::string::npos; at = help.find(prefix, at + 1)) {
+    const std::size_t end = help.find("\r\n", at + prefix.size());
+    const std::u16string arguments =
+        platform::FromUtf8(help.substr(at + prefix.size(), end - at - prefix.size()));
+    SCOPED_TRACE(U8(arguments));
+    Shell = FakeShell();
+#ifdef _WIN32
+    EXPECT_EQ(RunMain(arguments), 0);
+#else
+    EXPECT_EQ(RunMainArgv(ShellWords(arguments)), 0);
+#endif
+    EXPECT_EQ(Shell.ExecuteCalls, 1);
+    EXPECT_EQ(Output(), "");
+    ++examples;
+  }
+  EXPECT_GT(examples, 0);
+}
+
 TEST_F(LauncherTest, VersionShowsOnlyTheBanner) {
   EXPECT_EQ(RunMain(u"--version --license"), 0);
   const std::string out = Output();
