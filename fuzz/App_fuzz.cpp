@@ -7,6 +7,8 @@
 // Properties:
 // - the exit status is one of the documented ones: 0, 1, 2 for parse errors, or the shell's or
 //   the system's error number;
+// - the output holds no control character but its line breaks, and no character that reorders
+//   or breaks a line (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069, U+2028, U+2029);
 // - the output is one of the documented texts: an information display (help, banner, licence,
 //   build information, none for the web pages), the parse errors with the short usage, one
 //   invalid-value message, the top-level error report of a time-out too large, or the launch's
@@ -186,13 +188,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.Parse();
   const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
 
-  // Whatever the arguments hold, the output holds no control character but its line breaks.
+  // Whatever the arguments hold, the output holds no control character but its line breaks,
+  // and nothing that reorders a line or breaks it where text is laid out by direction.
   for (std::size_t i = 0; i < o.Out.size(); ++i) {
     const char16_t c = o.Out[i];
     const bool lineBreak = (c == u'\r' && i + 1 < o.Out.size() && o.Out[i + 1] == u'\n') ||
                            (c == u'\n' && i > 0 && o.Out[i - 1] == u'\r');
     FUZZ_CHECK(lineBreak || !(c < 0x20 || (c >= 0x7F && c <= 0x9F)),
                "control character " + std::to_string(c) + " in the output: " + what());
+    FUZZ_CHECK(!((c >= 0x200E && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+                 (c >= 0x2066 && c <= 0x2069)),
+               "direction or separator character " + std::to_string(c) + " in the output: " + what());
   }
   FUZZ_CHECK(shell.ExecuteCalls <= 1 && waits <= 1 && shell.OnlyTouched(&gProcessObject), what());
   FUZZ_CHECK(closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),

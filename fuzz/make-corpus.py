@@ -164,6 +164,7 @@ APP_CASES = [
     (1, "a b"), (1, "-o edit"), (1, "-t 5s -hwnd zz x"),
     (0, 'notepad -o runas -p "C:\\a b\\c.txt"'), (2, '"C:\\My Files\\a.txt" -d "C:\\x"'),
     (3, "-w x.txt"), (4, "-- -h"), (12, "-w idle -t 0 -s 0 f"), (0, "-o \"\" -p -d= file"),
+    (1, "-\u202ex"), (1, "-w \u2067x\u2029 x"), (1, "-w -t 1\u200fs x"),
 ]
 APP = [bytes([f]) + u16(t) for f, t in APP_CASES]
 
@@ -199,6 +200,7 @@ write_dict("wrap_text", [" ", "\r\n", "-", "(", ")", ".", "!", "\t", "<color=", 
 write_dict("options_usage", ["\u0000", " ", "\r\n", "-", "main", "info", "<color=", "</color>",
                              "ARG", "\u0001", "\u0002", "\u0004", "\u0008", "\u0010"])
 write_dict("app_run", OPTION_TOKENS + MARKUP_TOKENS[:2] + NUMBER_TOKENS +
-           ["finish", "idle", "SW_SHOWNORMAL", "minnoactive", "7", "runas", "edit"])
+           ["finish", "idle", "SW_SHOWNORMAL", "minnoactive", "7", "runas", "edit", "\u202e",
+            "\u2066", "\u200f", "\u2028"])
 write_dict("posix_command_text", ["%", "%%", "\"", "\"\"", "\\", "\\\\", "\\\"", " ", "\t",
                                   "\u0000", "%PATH%", "%HOME%"])

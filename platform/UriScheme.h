@@ -22,4 +22,21 @@ constexpr std::size_t SchemeLength(std::basic_string_view<CharT> name) {
   return 0;
 }
 
+// Whether `name` reads as an address of some scheme: a scheme of two characters at least (one
+// letter and ":" name a drive, "C:"), ":" and something after it ("mailto:a@b", "https://x").
+template <typename CharT>
+constexpr bool HasScheme(std::basic_string_view<CharT> name) {
+  const std::size_t scheme = SchemeLength(name);
+  return scheme >= 2 && scheme + 1 < name.size();
+}
+
+// Whether `name` is an address with an authority: a scheme followed by "://" ("https://x",
+// "x://"). Such a name is never a path, whatever the disk holds.
+template <typename CharT>
+constexpr bool HasAuthority(std::basic_string_view<CharT> name) {
+  const std::size_t scheme = SchemeLength(name);
+  return scheme > 0 && scheme + 2 < name.size() && name[scheme + 1] == '/' &&
+         name[scheme + 2] == '/';
+}
+
 }  // namespace rkl::platform

@@ -388,7 +388,14 @@ bool StartsWithHexPrefix(std::u16string_view text) {
 
 namespace {
 
-bool IsControlChar(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// A format character that reorders the text around it or breaks its line on a terminal or in a
+// console that lays text out by direction: the left-to-right and right-to-left marks, the
+// embeddings and overrides with their end, the isolates with theirs, the line and paragraph
+// separators.
+bool IsLayoutChar(char16_t c) {
+  return (c >= 0x200E && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
 
 // A unit U+DC80..U+DCFF at i that does not complete a surrogate pair.
 bool IsLoneByteUnit(std::u16string_view text, std::size_t i) {
@@ -400,8 +407,12 @@ bool IsLoneByteUnit(std::u16string_view text, std::size_t i) {
 }  // namespace
 
 std::u16string EscapeControlChars(std::u16string_view text, bool bytesAsEscapes) {
+  // Most text is below U+00A0 or between it and U+200E: one or two comparisons a unit.
   const auto escaped = [&](std::size_t i) {
-    return IsControlChar(text[i]) || (bytesAsEscapes && IsLoneByteUnit(text, i));
+    const char16_t c = text[i];
+    if (c < 0xA0) return c < 0x20 || c >= 0x7F;
+    if (c < 0x200E) return false;
+    return IsLayoutChar(c) || (bytesAsEscapes && IsLoneByteUnit(text, i));
   };
   std::size_t i = 0;
   while (i < text.size() && !escaped(i)) ++i;
@@ -416,8 +427,15 @@ std::u16string EscapeControlChars(std::u16string_view text, bool bytesAsEscapes)
       out += text[i];
       continue;
     }
+    const char16_t c = text[i];
+    if (c >= 0x2000 && c < 0xD800) {
+      // A layout character as its code point.
+      out += u"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+      continue;
+    }
     // A control character is its own code; a byte unit is the byte it stands for.
-    const unsigned value = text[i] & 0xFFu;
+    const unsigned value = c & 0xFFu;
     out += u"\\x";
     out += kHex[value >> 4];
     out += kHex[value & 0xF];

@@ -28,7 +28,7 @@
 
 #include "platform/StartupOverride.h"
 #include "platform/Utf.h"
-#include "platform/posix/CommandText.h"
+#include "platform/posix/ShellText.h"
 #include "platform/posix/TerminalText.h"
 
 namespace rkl::platform {

@@ -164,7 +164,7 @@ Started Start(const Command& command, const std::string& folder, bool willWait) 
       if (!opener) return opener.Error();
       return Start(*opener, folder, willWait);
     }
-    return posix::StartFailure(error, request.Program);
+    return posix::StartFailure(error, request.Program, lookups);
   }
   if (Outcome<void> judged = Judge(command, **child, request.Terminal); !judged)
     return judged.Error();

@@ -1,27 +1,32 @@
 #include "platform/posix/ShellRules.h"
 
+#include <rkl/platform/Shell.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/UriScheme.h"
 #include "platform/Utf.h"
+#include "platform/WindowsVerbs.h"
 #include "platform/posix/ShellText.h"
 
 namespace rkl::platform::posix {
 
 namespace {
 
-bool EqualsAsciiNoCase(std::u16string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+// Whether `a` is `lower` (in lower case) but for the case of ASCII letters.
+bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view lower) {
+  if (a.size() != lower.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     char16_t c = a[i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != static_cast<unsigned char>(b[i])) return false;
+    if (c != lower[i]) return false;
   }
   return true;
 }
@@ -68,12 +73,6 @@ std::optional<std::string> CurrentDirectory() {
     if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
-}
-
-bool LooksLikeAddress(const std::string& name) {
-  // scheme ":" rest; one letter alone is no scheme.
-  const std::size_t scheme = SchemeLength(std::string_view(name));
-  return scheme >= 2 && scheme + 1 < name.size();
 }
 
 // The outcome of looking at one candidate path.
@@ -180,6 +179,19 @@ ShellLookups MakeProcessLookups() {
     std::free(resolved);
     return result;
   };
+  lookups.ReadHead = [](const std::string& path, std::size_t count) -> std::optional<std::string> {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string head(count, '\0');
+    ssize_t n;
+    do {
+      n = ::read(fd, head.data(), head.size());
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    head.resize(static_cast<std::size_t>(n));
+    return head;
+  };
   return lookups;
 }
 
@@ -255,18 +267,12 @@ Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substi
   return folder;
 }
 
-bool IsAddress(std::string_view name) {
-  // scheme "://".
-  const std::size_t scheme = SchemeLength(std::string_view(name));
-  return scheme > 0 && name.substr(scheme, 3) == "://";
-}
-
 Outcome<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
                        const ShellLookups& lookups) {
   const Failure notFound{kSeErrFileNotFound, ENOENT};
   if (name.empty()) return notFound;
   Item item;
-  if (IsAddress(name)) {
+  if (HasAuthority(std::string_view(name))) {
     item.Kind = ItemKind::Address;
     item.Path = item.ForChild = name;
     return item;
@@ -339,7 +345,7 @@ Outcome<Item> FindItem(const std::string& name, const std::string& directory, bo
   for (int i = 0; i < 2; ++i) {
     if (candidates[i].Seen == Probe::Found) return take(i);
   }
-  if (LooksLikeAddress(name)) {
+  if (HasScheme(std::string_view(name))) {
     item.Kind = ItemKind::Address;
     item.Path = item.ForChild = name;
     return item;
@@ -352,7 +358,8 @@ Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory
                           bool searchPath, const ShellLookups& lookups) {
   const std::string given = ToUtf8(file);
   // An address keeps its "%": in a URL it is the address's own encoding.
-  if (!substitute || IsAddress(given) || file.find(u'%') == std::u16string_view::npos) {
+  if (!substitute || HasAuthority(std::string_view(given)) ||
+      file.find(u'%') == std::u16string_view::npos) {
     return FindItem(given, directory, searchPath, lookups);
   }
   // What exists under its own name is that item ("%SHELL%" may be a file's name).
@@ -362,10 +369,6 @@ Outcome<Item> ResolveItem(std::u16string_view file, const std::string& directory
   if (!expanded) return Failure{0, ENAMETOOLONG};
   if (*expanded == given) return literal;
   return FindItem(*expanded, directory, searchPath, lookups);
-}
-
-bool SearchesPath(std::u16string_view verb) {
-  return verb.empty() || EqualsAsciiNoCase(verb, "open") || EqualsAsciiNoCase(verb, "runas");
 }
 
 Outcome<Command> OpenerCommand(const std::string& target, bool reveal,
@@ -385,64 +388,153 @@ Outcome<Command> OpenerCommand(const std::string& target, bool reveal,
 #endif
 }
 
-Outcome<Command> CommandFor(std::u16string_view verb, const Item& item,
-                            std::u16string_view parameters, const ShellLookups& lookups) {
-  const bool isAddress = item.Kind == ItemKind::Address;
-  // Every handler below gets the item in this form.
-  const std::string target = isAddress ? item.ForChild : GuardedName(item.ForChild);
-  if (verb.empty() || EqualsAsciiNoCase(verb, "open")) {
-    if (item.Kind == ItemKind::Executable) {
-      if (item.ExecuteError != 0) return FailureFromErrno(item.ExecuteError);
-      Command c{item.Path, {item.Argv0}, Watch::Started, target};
-      if (Outcome<void> split = ProgramArguments(parameters, c.Argv); !split) return split.Error();
-      return c;
-    }
-    if (!isAddress && item.ReadError != 0) return FailureFromErrno(item.ReadError);
-    return OpenerCommand(target, false, lookups);
-  }
-  if (EqualsAsciiNoCase(verb, "edit")) {
-    if (isAddress) return NoHandler();
-    for (const char* variable : {"VISUAL", "EDITOR"}) {
-      const std::optional<std::string> value = lookups.Variable(variable);
-      if (!value) continue;
-      std::vector<std::string> words = SplitWords(*value);
-      if (words.empty()) continue;
-      std::optional<std::string> program = FindProgram(words[0], lookups);
-      if (!program) return NoHandler();
-      Command c{*program, std::move(words), Watch::Editor};
-      c.Argv.push_back(target);
-      return c;
-    }
-    return OpenerCommand(target, false, lookups);
-  }
-  if (EqualsAsciiNoCase(verb, "explore")) {
-    if (isAddress) return NoHandler();
-    if (item.Kind == ItemKind::Folder) return OpenerCommand(target, false, lookups);
-#if defined(__APPLE__)
-    return OpenerCommand(target, true, lookups);
-#else
-    return OpenerCommand(ContainingFolder(item.ForChild), false, lookups);
-#endif
-  }
-  if (EqualsAsciiNoCase(verb, "print")) {
-    if (isAddress || item.Kind == ItemKind::Folder) return NoHandler();
-    std::optional<std::string> lp = FindProgram("lp", lookups);
-    if (!lp) return NoHandler();
-    return Command{*lp, {"lp", target}, Watch::Printing};
-  }
-  if (EqualsAsciiNoCase(verb, "runas")) {
-    // pkexec without a program would start a root shell: only an executable file is elevated.
-    if (item.Kind != ItemKind::Executable) return NoHandler();
-    std::optional<std::string> pkexec = FindProgram("pkexec", lookups);
-    if (!pkexec) return NoHandler();
-    // pkexec runs the program in a directory of its own choosing: it gets the absolute path.
-    std::optional<std::string> program = Absolute(item.Path, lookups);
-    if (!program) return Failure{0, ENAMETOOLONG};
-    Command c{*pkexec, {"pkexec", *program}, Watch::Elevation};
+namespace {
+
+// The verbs' handlers, the rows of kVerbRules.
+
+Outcome<Command> OpenItem(const Item& item, const std::string& target,
+                          std::u16string_view parameters, const ShellLookups& lookups) {
+  if (item.Kind == ItemKind::Executable) {
+    if (item.ExecuteError != 0) return FailureFromErrno(item.ExecuteError);
+    Command c{item.Path, {item.Argv0}, Watch::Started, target};
     if (Outcome<void> split = ProgramArguments(parameters, c.Argv); !split) return split.Error();
     return c;
   }
-  return NoHandler();
+  if (item.Kind != ItemKind::Address && item.ReadError != 0)
+    return FailureFromErrno(item.ReadError);
+  return OpenerCommand(target, false, lookups);
+}
+
+Outcome<Command> EditItem(const Item& item, const std::string& target, std::u16string_view,
+                          const ShellLookups& lookups) {
+  if (item.Kind == ItemKind::Address) return NoHandler();
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const std::optional<std::string> value = lookups.Variable(variable);
+    if (!value) continue;
+    std::vector<std::string> words = SplitWords(*value);
+    if (words.empty()) continue;
+    std::optional<std::string> program = FindProgram(words[0], lookups);
+    if (!program) return NoHandler();
+    Command c{*program, std::move(words), Watch::Editor};
+    c.Argv.push_back(target);
+    return c;
+  }
+  return OpenerCommand(target, false, lookups);
+}
+
+Outcome<Command> ExploreItem(const Item& item, const std::string& target, std::u16string_view,
+                             const ShellLookups& lookups) {
+  if (item.Kind == ItemKind::Address) return NoHandler();
+  if (item.Kind == ItemKind::Folder) return OpenerCommand(target, false, lookups);
+#if defined(__APPLE__)
+  return OpenerCommand(target, true, lookups);
+#else
+  return OpenerCommand(ContainingFolder(item.ForChild), false, lookups);
+#endif
+}
+
+Outcome<Command> PrintItem(const Item& item, const std::string& target, std::u16string_view,
+                           const ShellLookups& lookups) {
+  if (item.Kind == ItemKind::Address || item.Kind == ItemKind::Folder) return NoHandler();
+  std::optional<std::string> lp = FindProgram("lp", lookups);
+  if (!lp) return NoHandler();
+  return Command{*lp, {"lp", target}, Watch::Printing};
+}
+
+Outcome<Command> ElevateItem(const Item& item, const std::string&, std::u16string_view parameters,
+                             const ShellLookups& lookups) {
+  // pkexec without a program would start a root shell: only an executable file is elevated.
+  if (item.Kind != ItemKind::Executable) return NoHandler();
+  std::optional<std::string> pkexec = FindProgram("pkexec", lookups);
+  if (!pkexec) return NoHandler();
+  // pkexec runs the program in a directory of its own choosing: it gets the absolute path.
+  std::optional<std::string> program = Absolute(item.Path, lookups);
+  if (!program) return Failure{0, ENAMETOOLONG};
+  Command c{*pkexec, {"pkexec", *program}, Watch::Elevation};
+  if (Outcome<void> split = ProgramArguments(parameters, c.Argv); !split) return split.Error();
+  return c;
+}
+
+#if defined(__APPLE__)
+#define TOLVANE_OPENER u"open"
+#define TOLVANE_EXPLORE_HELP                                                                    \
+  u"Shows the folder FILE, or the file FILE in its folder, through the desktop's opener, open " \
+  u"(-R)."
+#else
+#define TOLVANE_OPENER u"xdg-open"
+#define TOLVANE_EXPLORE_HELP \
+  u"Shows the folder FILE, or the folder that holds the file FILE, through the desktop's opener."
+#endif
+
+// The verbs the help lists, in its order: those carried out, then those refused.
+constexpr VerbRule kVerbRules[] = {
+    {u"open", true, OpenItem,
+     u"Starts FILE directly when it is an executable program; any other item, a document, a "
+     u"folder or an address, goes to the desktop's opener, " TOLVANE_OPENER u". A name without "
+     u"a \"/\" is a document or folder in the working folder first, else a program on PATH, "
+     u"else a program in the working folder."},
+    {u"edit", false, EditItem,
+     u"Opens FILE in the editor that $VISUAL names, else $EDITOR, and waits until the editor "
+     u"ends, also when no wait was asked for. Without either variable the desktop's opener "
+     u"opens it."},
+    {u"explore", false, ExploreItem, TOLVANE_EXPLORE_HELP},
+    {u"print", false, PrintItem, u"Prints the document FILE with lp."},
+    {u"runas", true, ElevateItem,
+     u"Starts the program FILE with the administrator's rights through pkexec, which asks for "
+     u"authorisation first. Only a program is started this way."},
+    {u"find", false, nullptr, u"Refused: there is no search window to start here."},
+    {u"properties", false, nullptr, u"Refused: there is no properties window to show here."},
+};
+
+#undef TOLVANE_OPENER
+#undef TOLVANE_EXPLORE_HELP
+
+// Every verb of the Windows shell has its row, so that each verb a help names means something
+// here, if only a refusal.
+constexpr bool HasRowForEveryWindowsVerb() {
+  for (const ShellVerb& verb : kWindowsShellVerbs) {
+    bool found = false;
+    for (const VerbRule& rule : kVerbRules) found = found || rule.Verb == verb.Verb;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(HasRowForEveryWindowsVerb(), "a verb of the Windows shell has no row here");
+
+// The table as the help reads it.
+constexpr auto kShellVerbs = [] {
+  std::array<ShellVerb, std::size(kVerbRules)> verbs{};
+  for (std::size_t i = 0; i < verbs.size(); ++i) {
+    verbs[i] = {kVerbRules[i].Verb, kVerbRules[i].Help, kVerbRules[i].Handler != nullptr};
+  }
+  return verbs;
+}();
+
+}  // namespace
+
+std::span<const VerbRule> VerbRules() { return kVerbRules; }
+
+const VerbRule* FindVerbRule(std::u16string_view verb) {
+  if (verb.empty()) return &kVerbRules[0];  // open
+  for (const VerbRule& rule : kVerbRules) {
+    if (EqualsAsciiNoCase(verb, rule.Verb)) return &rule;
+  }
+  return nullptr;
+}
+
+bool SearchesPath(std::u16string_view verb) {
+  const VerbRule* rule = FindVerbRule(verb);
+  return rule != nullptr && rule->SearchesPath;
+}
+
+Outcome<Command> CommandFor(std::u16string_view verb, const Item& item,
+                            std::u16string_view parameters, const ShellLookups& lookups) {
+  const VerbRule* rule = FindVerbRule(verb);
+  if (rule == nullptr || rule->Handler == nullptr) return NoHandler();
+  // Every handler gets the item in this form.
+  const std::string target = item.Kind == ItemKind::Address ? item.ForChild
+                                                            : GuardedName(item.ForChild);
+  return rule->Handler(item, target, parameters, lookups);
 }
 
 Placement PlacementFor(Watch how, bool willWait, bool holdsTerminal) {
@@ -495,23 +587,22 @@ bool ElevationWatch::BecameProgram(const std::optional<std::string>& name) {
   return Asking_ || *name != Own_;
 }
 
-Failure StartFailure(int error, const std::string& program) {
+Failure StartFailure(int error, const std::string& program, const ShellLookups& lookups) {
   if (error != ENOENT) return FailureFromErrno(error);
-  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
+  const std::optional<std::string> head = lookups.ReadHead(program, 2);
+  if (!head) {
     // Unreadable, or no descriptor left to look: is it there at all?
-    struct stat st {};
-    if (::stat(program.c_str(), &st) != 0) return FailureFromErrno(error);
+    if (!lookups.Stat(program)) return FailureFromErrno(error);
     return {kSeErrLibraryNotFound, ENOENT};
   }
-  char head[2] = {0, 0};
-  ssize_t n;
-  do {
-    n = ::read(fd, head, sizeof head);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n == 2 && head[0] == '#' && head[1] == '!') return {kSeErrAssociationIncomplete, ENOENT};
+  if (*head == "#!") return {kSeErrAssociationIncomplete, ENOENT};
   return {kSeErrLibraryNotFound, ENOENT};
 }
 
 }  // namespace rkl::platform::posix
+
+namespace rkl::platform {
+
+std::span<const ShellVerb> ShellVerbs() { return posix::kShellVerbs; }
+
+}  // namespace rkl::platform

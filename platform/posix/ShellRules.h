@@ -2,8 +2,8 @@
 // working directory and an item are found, which command a verb runs for it, where the started
 // program stands, and what a handler's end means. Plain functions that answer with an Outcome;
 // starting the command is Process.h's job. Every system call they make (stat, access, the
-// environment, the working directory, realpath) goes through ShellLookups, so that tests can
-// give them a world of their own without a disk.
+// environment, the working directory, realpath, the first bytes of a file) goes through
+// ShellLookups, so that tests can give them a world of their own without a disk.
 //
 // The working directory (WorkingDirectory): used as given; with %NAME% substitution, a folder
 // that exists under its own name is that folder, else its references are replaced.
@@ -19,7 +19,8 @@
 //     program (the document the user sees); for open and runas only, a program of that name on
 //     PATH; an executable program there;
 //   - an item that is nowhere but reads "scheme:..." is an address.
-// Verbs (CommandFor; ASCII case ignored, empty means "open"):
+// Verbs (the table of VerbRules, read by CommandFor and SearchesPath; ASCII case ignored, empty
+// means "open"):
 //   open     an executable regular file is started directly, its parameters split by the
 //            Windows rules; anything else goes to the desktop opener (xdg-open; `open` on macOS);
 //   edit     $VISUAL, else $EDITOR (split at blanks), with the file last; else the opener;
@@ -27,7 +28,7 @@
 //            `open -R` shows the file itself);
 //   print    `lp` with the file;
 //   runas    pkexec with the program's absolute path and its parameters;
-//   any other verb has no handler.
+//   find and properties have a row but no handler, and any other verb has neither.
 // Every handler is given the item so that it cannot read it as an option: a relative name that
 // begins with "-" or "+" (an option, or a command for vi and emacs) is given as "./name".
 // Codes: item missing 2, directory missing 3, no permission 5, no handler 31, a script whose
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,9 @@ struct ShellLookups {
   std::function<std::optional<std::string>()> CurrentDirectory;
   // realpath(): the absolute, resolved form of a path that exists.
   std::function<std::optional<std::string>(const std::string& path)> RealPath;
+  // open() and read(): the first `count` bytes of a file (fewer when it is shorter); nothing
+  // when it cannot be opened or read.
+  std::function<std::optional<std::string>(const std::string& path, std::size_t count)> ReadHead;
 };
 
 // The lookups through this process's environment and file system.
@@ -120,11 +125,8 @@ Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& l
 Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substitute,
                                       const ShellLookups& lookups);
 
-// Whether `name` is an address: an RFC 3986 scheme (a letter, then letters, digits, "+", "-"
-// or ".") followed by "://".
-bool IsAddress(std::string_view name);
-
-// Whether a bare name is looked for on PATH for the verb: for open (or no verb) and runas.
+// Whether a bare name is looked for on PATH for the verb: its row says so (open, or no verb, and
+// runas).
 bool SearchesPath(std::u16string_view verb);
 
 // Finds the item `name` (FILE as given) for a program that will run in `directory`; a bare
@@ -160,7 +162,29 @@ bool operator==(const Command& a, const Command& b);
 // handler when there is no opener.
 Outcome<Command> OpenerCommand(const std::string& target, bool reveal, const ShellLookups& lookups);
 
-// The command the verb runs for the item, or why there is none.
+// The command a verb's handler runs for the item, or why there is none. `target` is the item as
+// every handler is given it (GuardedName; an address as it is written).
+using VerbHandler = Outcome<Command> (*)(const Item& item, const std::string& target,
+                                         std::u16string_view parameters,
+                                         const ShellLookups& lookups);
+
+// One verb of the POSIX shell: the verb (in lower case), whether a bare name is looked for on
+// PATH for it, its handler (none: the verb is refused as having no handler, 31), and what the
+// help says of it.
+struct VerbRule {
+  std::u16string_view Verb;
+  bool SearchesPath = false;
+  VerbHandler Handler = nullptr;
+  std::u16string_view Help;
+};
+
+// The verb table, in the order the help lists it; every verb of the Windows shell has a row.
+std::span<const VerbRule> VerbRules();
+
+// The row of `verb` (ASCII case ignored; empty is open), or null for a verb without one.
+const VerbRule* FindVerbRule(std::u16string_view verb);
+
+// The command the verb runs for the item, or why there is none: the row's handler.
 Outcome<Command> CommandFor(std::u16string_view verb, const Item& item,
                             std::u16string_view parameters, const ShellLookups& lookups);
 
@@ -205,7 +229,7 @@ class ElevationWatch {
 
 // Why `program` could not be started with `error` (posix_spawn's). ENOENT for a file that is
 // there means that what runs it is missing: the interpreter its "#!" line names (27), or the
-// loader of a compiled program (32).
-Failure StartFailure(int error, const std::string& program);
+// loader of a compiled program (32); a file that cannot be read counts as compiled.
+Failure StartFailure(int error, const std::string& program, const ShellLookups& lookups);
 
 }  // namespace rkl::platform::posix

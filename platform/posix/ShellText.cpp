@@ -1,4 +1,4 @@
-// The text rules of the POSIX shell (no system calls): see ShellText.h.
+// The text rules of the POSIX port (no system calls): see ShellText.h.
 #include "platform/posix/ShellText.h"
 
 namespace rkl::platform::posix {
@@ -96,6 +96,23 @@ std::vector<std::u16string> SplitByShellRule(std::u16string_view text) {
 }
 
 }  // namespace
+
+std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments) {
+  std::u16string line;
+  bool first = true;
+  for (const std::u16string& piece : arguments) {
+    if (!first) line += u' ';
+    first = false;
+    if (piece.find(u' ') != std::u16string::npos) {
+      line += u'"';
+      line += piece;
+      line += u'"';
+    } else {
+      line += piece;
+    }
+  }
+  return line;
+}
 
 std::optional<std::vector<std::u16string>> SplitWindowsArguments(std::u16string_view text) {
   // A Windows program may receive its parameters through either rule; where they disagree the

@@ -1,6 +1,7 @@
-// The text rules of the POSIX shell, kept free of system calls so that tests can run them
-// directly: the Windows runtime's argument-splitting rules for the parameters of a started
-// program, and %NAME% environment references in an item's name.
+// The text rules of the POSIX port, kept free of system calls so that tests can run them
+// directly: argv joined into the raw command line, the Windows runtime's argument-splitting rules
+// for the parameters of a started program, and %NAME% environment references in an item's name.
+// Part of rkl_platform (the raw command line is start-up data); the shell uses the other two.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace rkl::platform::posix {
+
+// argv as one command line, the text of the raw command line: pieces joined with blanks, a
+// piece that contains a blank enclosed in double quotes, an empty piece adding only its blank.
+// Quotes inside a piece are left as they are. The text is for reading, never split again: the
+// arguments themselves are argv.
+std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments);
 
 // Splits a parameter text into arguments by the rules the Windows C runtime and
 // CommandLineToArgvW apply to everything after the program name:

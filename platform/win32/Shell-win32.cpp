@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include "platform/UriScheme.h"
+#include "platform/WindowsVerbs.h"
 #include "platform/win32/SystemLibrary-win32.h"
 
 namespace rkl::platform {
@@ -46,9 +47,6 @@ void InitializeComOnce() {
 constexpr std::size_t kMaxPathUnits = MAX_PATH - 1;
 constexpr std::size_t kMaxAddressUnits = 2083;
 
-// An address begins with a scheme of two characters at least ("C:" names a drive) and ":".
-bool IsAddress(std::u16string_view text) { return SchemeLength(text) >= 2; }
-
 // The length of the text as the shell will see it: with %NAME% references replaced when the
 // shell is asked to replace them.
 std::size_t ShellLength(const std::u16string& text, bool expand) {
@@ -61,7 +59,9 @@ std::size_t ShellLength(const std::u16string& text, bool expand) {
 bool FitsTheShell(const ShellExecuteInfo& info) {
   const bool expand = (info.Mask & SEE_MASK_DOENVSUBST) != 0;
   const std::size_t fileLength = ShellLength(info.File, expand);
-  const std::size_t fileLimit = IsAddress(info.File) ? kMaxAddressUnits : kMaxPathUnits;
+  // An address of any scheme ("mailto:a@b", "https://x"; "C:" names a drive) is no path.
+  const std::size_t fileLimit = HasScheme(std::u16string_view(info.File)) ? kMaxAddressUnits
+                                                                          : kMaxPathUnits;
   return fileLength <= fileLimit && ShellLength(info.Directory, expand) <= kMaxPathUnits;
 }
 
@@ -134,5 +134,7 @@ Shell& SystemShell() {
   static Win32Shell shell;
   return shell;
 }
+
+std::span<const ShellVerb> ShellVerbs() { return kWindowsShellVerbs; }
 
 }  // namespace rkl::platform

@@ -10,6 +10,7 @@
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
+#include <rkl/platform/Shell.h>
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
@@ -314,17 +315,23 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
       "0E:FILE", "0B:Operation", "06:ShowCommand", "0A:finish", "0A:idle",
       // The help of -o, -p, -s and -w.
       "0B:open", "0E:FILE", "06:SW_SHOWNORMAL", "0A:finish", "0A:idle",
-      // The extra information.
+      // The extra information: the verbs as this system's shell lists them.
+#ifdef _WIN32
       "0E:FILE", "0B:open", "0B:edit", "0B:explore", "0B:find", "0B:print", "0B:runas",
       "0B:properties",
       "09:https://learn.microsoft.com/en-us/windows/win32/api/shellapi/nf-shellapi-shellexecutew",
       "09:https://learn.microsoft.com/en-us/windows/win32/api/shellapi/"
       "ns-shellapi-shellexecuteinfow"};
+#else
+      "0E:FILE", "0B:open", "0B:edit", "0B:explore", "0B:print", "0B:runas", "0B:find",
+      "0B:properties"};
+#endif
   for (std::int32_t value = 0; value < kShowCmdCount; ++value) {
     TShowCmd showCmd;
     GetShowCmd(showCmd, value);
     for (const std::u16string& name : showCmd.Names) expected.push_back("06:" + U8(name));
   }
+#ifdef _WIN32
   for (const char* run :
        {"09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
         "nf-winuser-showwindow#parameters",
@@ -333,6 +340,10 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
         "nf-synchapi-waitforsingleobject",
         "09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
         "nf-winuser-waitforinputidle"}) {
+#else
+  // The manual page, last.
+  for (const char* run : {"0A:finish", "0A:idle", "09:man tolvane"}) {
+#endif
     expected.push_back(run);
   }
   EXPECT_EQ(ColouredRuns(Console), expected);
@@ -345,6 +356,94 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
   EXPECT_NE(Console.Picture().find("\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
             std::string::npos)
       << Output();
+}
+
+TEST_F(LauncherTest, TheHelpDescribesItsOwnSystem) {
+  EXPECT_EQ(RunMain(u"--help"), 0);
+  const std::string out = Output();
+  // The operations are the verbs of this system's shell, in its order, each with its text.
+  const std::size_t from = out.find("\r\nOPERATIONS\r\n");
+  const std::size_t to = out.find("\r\n---", from);
+  ASSERT_NE(to, std::string::npos) << out;
+  const std::string operations = out.substr(from, to - from);
+  std::size_t at = 0;
+  for (const platform::ShellVerb& verb : platform::ShellVerbs()) {
+    at = operations.find("\r\n" + U8(verb.Verb) + "\r\n  ", at);
+    ASSERT_NE(at, std::string::npos) << U8(verb.Verb) << " in\n" << operations;
+  }
+  EXPECT_EQ(operations.find('%'), std::string::npos) << operations;  // the program's name filled in
+#ifdef _WIN32
+  EXPECT_NE(operations.find("the Tolvane will fail"), std::string::npos) << operations;
+#else
+  // Nothing of it is Windows-only: its documentation, its programs, its dialogs, drive letters.
+  for (const char* windows : {"microsoft", "Microsoft", "Notepad", "User Account Control", "UAC",
+                              ":\\", "win.ini", "STARTUPINFO", "CreateProcess", "Z order"}) {
+    EXPECT_EQ(out.find(windows), std::string::npos) << windows;
+  }
+  EXPECT_TRUE(out.ends_with("\r\n\r\nMore information: man tolvane\r\n")) << out;
+  // What follows the options reads in 80 columns.
+  std::size_t line = out.find("\r\n---");
+  while (line != std::string::npos) {
+    const std::size_t next = out.find("\r\n", line + 2);
+    if (next == std::string::npos) break;
+    EXPECT_LT(next - line - 2, 80u) << out.substr(line + 2, next - line - 2);
+    line = next;
+  }
+#endif
+}
+
+#ifndef _WIN32
+// A command line as a POSIX shell splits it: blanks part the words, quotes group them.
+std::vector<std::u16string> ShellWords(std::u16string_view line) {
+  std::vector<std::u16string> words;
+  std::u16string word;
+  bool inWord = false;
+  char16_t quote = 0;
+  for (const char16_t c : line) {
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+      inWord = true;
+    } else if (c == u' ') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+#endif
+
+TEST_F(LauncherTest, TheExamplesOfTheHelpAreLaunches) {
+  EXPECT_EQ(RunMain(u"--help"), 0);
+  const std::string help = Output();
+  const std::string prefix = "\r\n    tolvane ";
+  int examples = 0;
+  for (std::size_t at = help.find(prefix); at != std::string::npos; at = help.find(prefix, at + 1)) {
+    const std::size_t end = help.find("\r\n", at + prefix.size());
+    const std::u16string arguments =
+        platform::FromUtf8(help.substr(at + prefix.size(), end - at - prefix.size()));
+    SCOPED_TRACE(U8(arguments));
+    Shell = FakeShell();
+#ifdef _WIN32
+    EXPECT_EQ(RunMain(arguments), 0);
+#else
+    EXPECT_EQ(RunMainArgv(ShellWords(arguments)), 0);
+#endif
+    EXPECT_EQ(Shell.ExecuteCalls, 1);
+    EXPECT_EQ(Output(), "");
+    ++examples;
+  }
+  EXPECT_GT(examples, 0);
 }
 
 TEST_F(LauncherTest, VersionShowsOnlyTheBanner) {

@@ -153,6 +153,15 @@ CASES = [
                "Cannot convert specified value to time.")),
     Case("escape in -hwnd", ["-hwnd", "0x\x1b[2J", "a.txt"], 1,
          lines("Invalid value for the -hwnd option!", "\"$\\x1b[2J\" is not a valid integer value!")),
+    # Nothing echoed reorders the message or breaks its line where text is laid out by direction.
+    Case("a right-to-left override in an unknown option", ["-\u202ex"], 2,
+         short_usage("\\u202ex - Unregistered option  (Position: 1)")),
+    Case("direction isolates, marks and separators in -w", ["-w=\u2067a\u2069\u2028b\u200e", "a.txt"], 1,
+         lines("Invalid value for the -w option: \\u2067a\\u2069\\u2028b\\u200e",
+               "Expected: finish OR idle")),
+    Case("embeddings and a paragraph separator in -t", ["-w", "-t", "5\u202a\u202cs\u2029", "a.txt"], 1,
+         lines("Invalid value for the -t option: 5\\u202a\\u202cs\\u2029",
+               "Cannot convert specified value to time.")),
     Case("markup in an echoed value is shown as written", ["-w", "<color=red>x</color>", "a.txt"], 1,
          lines("Invalid value for the -w option: <color=red>x</color>", "Expected: finish OR idle")),
 
@@ -342,7 +351,8 @@ def check_output(ctx, case, actual, exe_short):
             try:
                 if tt.update_screen(case.out.name, exe_short, ctx.os_short, ctx.eol,
                                     actual[len(before):]):
-                    print("  updated %s" % os.path.relpath(tt.screen_path(case.out.name)))
+                    print("  updated %s"
+                          % os.path.relpath(tt.screen_path(case.out.name, ctx.os_short)))
                 return []
             except ValueError as e:
                 return [str(e)]

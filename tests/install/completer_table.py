@@ -4,7 +4,8 @@
     completer_table.py SOURCE_DIR
 
 The options come from the launcher's option table (app/LauncherOptions.h; hidden rows are not
-offered), the verbs from the help's list of operations (app/HelpTexts.cpp) and the show-command
+offered), the verbs from the Windows shell's list (platform/WindowsVerbs.h, which the POSIX
+shell's verb table covers) and the show-command
 names and numbers from the show-command table (app/Types.cpp). bash and fish are asked for
 their candidates; the zsh and PowerShell completers are read as text (zsh completes only at a
 terminal, and PowerShell is not part of Debian).
@@ -27,9 +28,9 @@ def program_tables(src):
         if hidden == "false":
             options |= {"-" + short} if short else set()
             options |= {"--" + long} if long else set()
-    with open(os.path.join(src, "app/HelpTexts.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(src, "platform/WindowsVerbs.h"), encoding="utf-8") as f:
         text = f.read()
-    block = re.search(r"operations\[\] = \{(.*?)\n  \};", text, re.S)
+    block = re.search(r"kWindowsShellVerbs\[\] = \{(.*?)\n\};", text, re.S)
     verbs = set(re.findall(r'^\s*\{u"(\w+)",', block.group(1), re.M)) if block else set()
     with open(os.path.join(src, "app/Types.cpp"), encoding="utf-8") as f:
         text = f.read()

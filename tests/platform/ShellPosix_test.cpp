@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -56,6 +57,7 @@ struct World {
     int ReadError = 0;
   };
   std::map<std::string, Entry> Files;
+  std::map<std::string, std::string> Contents;  // what a read of a file gives (none: "")
   std::vector<std::pair<std::string, std::string>> Variables;
   bool CwdNameable = true;
 
@@ -113,6 +115,12 @@ struct World {
     lookups.RealPath = [this](const std::string& path) -> std::optional<std::string> {
       if (Find(path) == nullptr) return std::nullopt;
       return Normal(path);
+    };
+    lookups.ReadHead = [this](const std::string& path, std::size_t count) -> std::optional<std::string> {
+      const Entry* entry = Find(path);
+      if (entry == nullptr || entry->StatError != 0 || entry->ReadError != 0) return std::nullopt;
+      const auto content = Contents.find(Normal(path));
+      return content == Contents.end() ? std::string() : content->second.substr(0, count);
     };
     return lookups;
   }
@@ -250,20 +258,60 @@ TEST(ShellRules, WhatAHandlersEndMeans) {
   for (const char* name : {"x-", "./-x", "/-x", "", "a+b"}) EXPECT_EQ(rules::GuardedName(name), name);
 }
 
-TEST(ShellRules, WhatIsAnAddressAndWhichVerbsSearchPath) {
-  for (const char* name : {"https://example.org/docs", "HTTP://x", "git+ssh://host/repo", "a.b-c://x", "x://",
-                           "s3://bucket/%41"}) {
-    EXPECT_TRUE(rules::IsAddress(name)) << name;
-  }
-  for (const char* name : {"https:/example.org", "https:", "mailto:a@b", "://x", "1http://x", "ht_tp://x", "-x://y",
-                           "dir/https://x", " https://x", ""}) {
-    EXPECT_FALSE(rules::IsAddress(name)) << name;
-  }
+TEST(ShellRules, TheVerbTable) {
   for (const char16_t* verb : {u"", u"open", u"OPEN", u"runas", u"RunAs"}) {
     EXPECT_TRUE(rules::SearchesPath(verb)) << ToUtf8(verb);
   }
-  for (const char16_t* verb : {u"edit", u"print", u"explore", u"find", u"properties", u"opens"}) {
+  for (const char16_t* verb : {u"edit", u"print", u"explore", u"find", u"properties", u"opens", u"x"}) {
     EXPECT_FALSE(rules::SearchesPath(verb)) << ToUtf8(verb);
+  }
+  // The help reads the same rows: each verb once, in lower case, with its line; those without
+  // a handler are the refused ones.
+  const std::span<const rules::VerbRule> table = rules::VerbRules();
+  const std::span<const platform::ShellVerb> help = platform::ShellVerbs();
+  ASSERT_EQ(help.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(ToUtf8(table[i].Verb));
+    EXPECT_EQ(help[i].Verb, table[i].Verb);
+    EXPECT_EQ(help[i].Help, table[i].Help);
+    EXPECT_FALSE(help[i].Help.empty());
+    EXPECT_EQ(help[i].CarriedOut, table[i].Handler != nullptr);
+    EXPECT_EQ(rules::FindVerbRule(table[i].Verb), &table[i]);
+    EXPECT_EQ(table[i].Verb.find_first_not_of(u"abcdefghijklmnopqrstuvwxyz"), std::u16string_view::npos);
+  }
+  EXPECT_EQ(rules::FindVerbRule(u""), rules::FindVerbRule(u"open"));
+  EXPECT_EQ(rules::FindVerbRule(u"Properties"), rules::FindVerbRule(u"properties"));
+  EXPECT_EQ(rules::FindVerbRule(u"opens"), nullptr);
+  EXPECT_EQ(rules::FindVerbRule(u"\u017fopen"), nullptr);
+}
+
+// Why a program could not be started: posix_spawn's error, and for ENOENT what the file is.
+TEST(ShellRules, WhyAProgramDidNotStart) {
+  World world;
+  world.Program("/p/script").Program("/p/elf").Program("/p/hash").Program("/p/empty");
+  world.Add("/p/unreadable", {{false, true, true}, 0, 0, EACCES});
+  world.Contents = {{"/p/script", "#!/missing/sh\n"}, {"/p/elf", "\x7f" "ELF"}, {"/p/hash", "#"},
+                    {"/p/unreadable", "#!/bin/sh\n"}};
+  struct Case {
+    int Error;
+    const char* Program;
+    rules::Failure Expected;
+  };
+  const Case cases[] = {
+      {ENOENT, "/p/script", {27, ENOENT}},      // the interpreter of its "#!" line is missing
+      {ENOENT, "/p/elf", {32, ENOENT}},         // the loader of a compiled program is missing
+      {ENOENT, "/p/hash", {32, ENOENT}},
+      {ENOENT, "/p/empty", {32, ENOENT}},
+      {ENOENT, "/p/unreadable", {32, ENOENT}},  // there, but not to be read: counted as compiled
+      {ENOENT, "/p/gone", {2, ENOENT}},         // the file itself is missing
+      {EACCES, "/p/script", {5, EACCES}},
+      {ENOTDIR, "/p/elf/x", {2, ENOTDIR}},
+      {ENOEXEC, "/p/elf", {0, ENOEXEC}},
+  };
+  const rules::ShellLookups lookups = world.Lookups();
+  for (const Case& c : cases) {
+    const rules::Failure got = rules::StartFailure(c.Error, c.Program, lookups);
+    EXPECT_TRUE(got == c.Expected) << c.Program << " " << c.Error << ": " << got.InstApp << " " << got.Error;
   }
 }
 

@@ -1,4 +1,5 @@
-// The POSIX shell's text rules: parameters split by the Windows rules, and %NAME% references.
+// The POSIX port's text rules: argv joined into the raw command line, parameters split by the
+// Windows rules, and %NAME% references.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +16,25 @@ namespace {
 
 using platform::ToUtf8;
 using Args = std::vector<std::u16string>;
+
+TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndEmptyPiecesAddOnlyTheirBlank) {
+  struct Case {
+    Args Arguments;
+    std::u16string Expected;
+  };
+  const Case cases[] = {
+      {{}, u""},
+      {{u"/usr/bin/tolvane"}, u"/usr/bin/tolvane"},
+      {{u"/opt/my apps/tolvane", u"-o", u"edit", u"my file.txt"}, u"\"/opt/my apps/tolvane\" -o edit \"my file.txt\""},
+      {{u"prog", u"", u"x"}, u"prog  x"},
+      {{u"prog", u""}, u"prog "},
+      // Only a blank asks for quotes; a tab or a quote inside a piece is left as it is.
+      {{u"prog", u"a\tb", u"say\"hi\"", u"\"q r\""}, u"prog a\tb say\"hi\" \"\"q r\"\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::posix::JoinCommandLine(c.Arguments), c.Expected) << ToUtf8(c.Expected);
+  }
+}
 
 TEST(SplitWindowsArgumentsTest, FollowsTheWindowsRules) {
   struct Case {

@@ -6,7 +6,8 @@
 - fill: the "{name}" fields of a case's arguments and texts.
 - read_probe_log, wait_for_probe: what the probe program logged.
 - The committed screens (expected/ beside the end-to-end driver): one file per screen for every
-  system, its system's line filled in, and an update mode that writes them from the real output.
+  system, or one for each system where they differ (the full help), its system's line filled in,
+  and an update mode that writes them from the real output.
 - CaseLoop: a case's name, its run, its report, and the exit status of the whole table.
 
 A driver imports it with its own folder's sibling on sys.path:
@@ -130,8 +131,10 @@ def wait_for_probe(path, key, seconds=30):
 # --- The committed screens ----------------------------------------------------------------------
 
 # Each screen is expected/<name>.txt: UTF-8, "\n" line breaks, "{program}" where the program
-# writes its own name and "{system}" for the system in the banner. A screen is what a redirected
-# standard output shows:
+# writes its own name and "{system}" for the system in the banner. Where a system shows a screen
+# of its own, expected/<name>.<system>.txt (system "posix" or "windows") takes its place there:
+# the full help describes each system's shell. A screen is what a redirected standard output
+# shows:
 #   banner   the banner (-V)
 #   help     the full help
 #   usage    the usage and the hint that follow a parse error list
@@ -145,13 +148,16 @@ def update_mode():
     return os.environ.get(UPDATE_ENV) == "1"
 
 
-def screen_path(name):
-    return os.path.join(EXPECTED, name + ".txt")
+def screen_path(name, os_short):
+    """The file of the screen on the system the banner calls `os_short`: its own, else the
+    common one."""
+    own = os.path.join(EXPECTED, "%s.%s.txt" % (name, "windows" if os_short == "Win" else "posix"))
+    return own if os.path.exists(own) else os.path.join(EXPECTED, name + ".txt")
 
 
 def screen_text(name, program, os_short, eol):
     """The screen as the program called `program` writes it on the system `os_short`."""
-    path = screen_path(name)
+    path = screen_path(name, os_short)
     with open(path, "rb") as f:
         template = f.read().decode("utf-8")
     if "\r" in template or not template.endswith("\n"):
@@ -172,7 +178,7 @@ def update_screen(name, program, os_short, eol, actual):
     template = actual.replace(eol, "\n")
     template = re.sub(r"(?<![\w.])%s(?![\w.])" % re.escape(program), "{program}", template)
     template = template.replace("[%s " % os_short, "[{system} ", 1)
-    path = screen_path(name)
+    path = screen_path(name, os_short)
     with open(path, "rb") as f:
         old = f.read()
     new = template.encode("utf-8")

@@ -278,7 +278,13 @@ TEST(EscapeControlCharsTest, Table) {
     std::u16string Expected;
   };
   const Case cases[] = {
-      {"plain text unchanged", u"a.txt \\ \"q\" ~ \u00a0\u00e9\u2028", true, u"a.txt \\ \"q\" ~ \u00a0\u00e9\u2028"},
+      {"plain text unchanged", u"a.txt \\ \"q\" ~ \u00a0\u00e9\u200d\u2027\u202f\u2065\u206a", true,
+       u"a.txt \\ \"q\" ~ \u00a0\u00e9\u200d\u2027\u202f\u2065\u206a"},
+      // What reorders a line or breaks it where text is laid out by direction, at the edges of
+      // each range, as its code point.
+      {"direction marks and separators", u"-\u202ex\u200e\u200f\u2028\u2029\u202a\u2066\u2069", false,
+       u"-\\u202ex\\u200e\\u200f\\u2028\\u2029\\u202a\\u2066\\u2069"},
+      {"mixed with controls and bytes", {0x202E, 0x1B, 0xDCFF, u'\\'}, true, u"\\u202e\\x1b\\xff\\"},
       {"empty", u"", true, u""},
       {"terminal title and clipboard",
        u"-\x1b]2;PWNED\x07\x1b]52;c;eA==\x07", false, u"-\\x1b]2;PWNED\\x07\\x1b]52;c;eA==\\x07"},

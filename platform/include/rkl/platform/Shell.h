@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,5 +71,23 @@ class Shell {
 
 // The real shell of this platform.
 Shell& SystemShell();
+
+// A verb as a program's help lists it: the verb, what the shell does with it (one paragraph; the
+// program's name in it is written "%AppName%", for the program to fill in), and whether the
+// shell carries it out at all (a verb it refuses is listed so that the help can say so).
+struct ShellVerb {
+  std::u16string_view Verb;
+  std::u16string_view Help;
+  bool CarriedOut = true;
+};
+
+// The verbs of this system's shell, in the order a help lists them: on Windows the verbs of the
+// Windows shell (WindowsShellVerbs); on POSIX the rows of the POSIX shell's verb table, the verbs
+// it refuses included. Texts of the program's constant data.
+std::span<const ShellVerb> ShellVerbs();
+
+// The Windows shell's verbs on every system, so that a tool built on one system can write the
+// lists of both (the POSIX shell's verb table holds a row for each of them).
+std::span<const ShellVerb> WindowsShellVerbs();
 
 }  // namespace rkl::platform

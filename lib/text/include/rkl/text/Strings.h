@@ -117,8 +117,11 @@ inline constexpr bool kLoneSurrogatesAreBytes = true;
 // (U+0080..U+009F) is written as "\x" and two lower-case hex digits ("\x1b"), so that nothing
 // in it can drive a terminal or break the message into lines. With bytesAsEscapes, a unit
 // U+DC80..U+DCFF that is not the second half of a surrogate pair (an ill-formed byte) is written
-// the same way, as its byte ("\xff"). Everything else stays, the backslash included. A text
-// without such a character comes back as it is.
+// the same way, as its byte ("\xff"). The characters that reorder a line or break it where the
+// text is laid out by direction - U+200E, U+200F, U+202A..U+202E, U+2066..U+2069 and the
+// separators U+2028, U+2029 - are written as "\u" and four lower-case hex digits ("\u202e").
+// Everything else stays, the backslash included. A text without such a character comes back as
+// it is.
 std::u16string EscapeControlChars(std::u16string_view text,
                                   bool bytesAsEscapes = kLoneSurrogatesAreBytes);
 

@@ -1,5 +1,5 @@
-// The POSIX port's text rules: %NAME% expansion, the splitting of a started program's
-// parameters, and the raw command line built from argv.
+// The POSIX port's text rules (platform/posix/ShellText.h): %NAME% expansion, the splitting of a
+// started program's parameters, and the raw command line built from argv.
 //
 // Input: the text (no parameter bytes). It is expanded and split as it is; cut at U+0000 it
 // also serves as an argument list.
@@ -22,7 +22,6 @@
 
 #include "tests/support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
-#include "platform/posix/CommandText.h"
 #include "platform/posix/ShellText.h"
 
 using namespace rkl;

@@ -1,39 +1,14 @@
-// The POSIX port's text rules: argv joined into a raw command line, and console attributes as
-// terminal sequences.
+// The POSIX port's console attributes as terminal sequences, and the environment that turns
+// colours off.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "platform/Utf.h"
-#include "platform/posix/CommandText.h"
 #include "platform/posix/TerminalText.h"
 
 using namespace rkl;
 
 namespace {
-
-using platform::ToUtf8;
-using Args = std::vector<std::u16string>;
-
-TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndEmptyPiecesAddOnlyTheirBlank) {
-  struct Case {
-    Args Arguments;
-    std::u16string Expected;
-  };
-  const Case cases[] = {
-      {{}, u""},
-      {{u"/usr/bin/tolvane"}, u"/usr/bin/tolvane"},
-      {{u"/opt/my apps/tolvane", u"-o", u"edit", u"my file.txt"}, u"\"/opt/my apps/tolvane\" -o edit \"my file.txt\""},
-      {{u"prog", u"", u"x"}, u"prog  x"},
-      {{u"prog", u""}, u"prog "},
-      // Only a blank asks for quotes; a tab or a quote inside a piece is left as it is.
-      {{u"prog", u"a\tb", u"say\"hi\"", u"\"q r\""}, u"prog a\tb say\"hi\" \"\"q r\"\""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::posix::JoinCommandLine(c.Arguments), c.Expected) << ToUtf8(c.Expected);
-  }
-}
 
 TEST(SgrSequenceTest, ChosenPlanesAsTheirColoursTheOthersAsTheTerminalDefaults) {
   constexpr std::uint8_t kFg = platform::kOwnForeground;

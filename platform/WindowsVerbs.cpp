@@ -1,0 +1,8 @@
+// The Windows shell's verbs, on every system: see WindowsVerbs.h.
+#include "platform/WindowsVerbs.h"
+
+namespace rkl::platform {
+
+std::span<const ShellVerb> WindowsShellVerbs() { return kWindowsShellVerbs; }
+
+}  // namespace rkl::platform
