@@ -17,6 +17,16 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TOLVANE_BUILT_USING)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
       endif()
+      # The folders as they were packed (0755), whatever the umask that unpacked them.
+      file(GLOB_RECURSE entries LIST_DIRECTORIES true "${tree}/*")
+      set(folders "${tree}")
+      foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+          list(APPEND folders "${entry}")
+        endif()
+      endforeach()
+      file(CHMOD ${folders} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+           GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
       file(READ "${tree}/DEBIAN/control" control)
       string(REGEX REPLACE "\nDescription:" "\nBuilt-Using: ${CPACK_TOLVANE_BUILT_USING}\nDescription:"
              control "${control}")
