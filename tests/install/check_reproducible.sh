@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program and its packages twice, in two folders of different names and depths, from
-# this source tree, and compares the results byte for byte: the program, every package, its
+# Builds the program and its packages twice from this source tree, in two folders of different
+# names and depths (one with a blank), under different time zones, umasks and locales, and
+# compares the results byte for byte: the program, every package (the library's too), its
 # .sha256 file, SHA256SUMS and (Windows) the Scoop and winget manifests.
 #
 #   check_reproducible.sh BUILD_DIR
@@ -21,19 +22,26 @@ generator=$(cache CMAKE_GENERATOR)
 jobs=${TOLVANE_REPRO_JOBS:-2}
 
 root=$build/reproducible
-trees=("$root/a" "$root/second/tree-b")
+# Two machines as unlike as one can make them here: another folder (a blank in its name, another
+# depth), another time zone, umask and locale.
+trees=("$root/a" "$root/second/tree b")
+zones=(UTC America/St_Johns)
+umasks=(022 077)
+locales=(C.UTF-8 "$(locale -a 2>/dev/null | grep -i -m 1 '^de_DE\.utf-\?8$' || echo C)")
 outs=()
-for tree in "${trees[@]}"; do
+for i in 0 1; do
+  tree=${trees[$i]}
   mkdir -p "$tree"
   log=$tree.log
-  if ! { cmake -S "$source_dir" -B "$tree" -G "$generator" "${options[@]}" &&
-         cmake --build "$tree" -j "$jobs"; } >"$log" 2>&1; then
-    tail -n 40 "$log"; echo "FAILED: building in $tree"; exit 1
-  fi
   out=$tree.packages
   rm -rf "$out"
-  if ! cpack --config "$tree/CPackConfig.cmake" -B "$out" >>"$log" 2>&1; then
-    tail -n 40 "$log"; echo "FAILED: cpack in $tree"; exit 1
+  # The program's packages, then the library's beside them, as a release makes them.
+  if ! (umask "${umasks[$i]}"; export TZ=${zones[$i]} LC_ALL=${locales[$i]}
+        cmake -S "$source_dir" -B "$tree" -G "$generator" "${options[@]}" &&
+        cmake --build "$tree" -j "$jobs" &&
+        cpack --config "$tree/CPackConfig.cmake" -B "$out" &&
+        cpack --config "$tree/CPackConfig-rkl.cmake" -B "$out") >"$log" 2>&1; then
+    tail -n 40 "$log"; echo "FAILED: building or packing in $tree"; exit 1
   fi
   rm -rf "$out/_CPack_Packages"
   outs+=("$out")
