@@ -82,6 +82,20 @@ if(TOLVANE_TOP_LEVEL AND NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE)
   # the right ones for a cross build too. Only that package takes this component.
   set(RKL_DEBIAN_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
   rkl_install_dev(rkl_debian ${RKL_DEBIAN_LIBDIR} RKLDebianTargets)
+  if(CMAKE_STRIP)
+    # The archives of a build with debug information lose it in the package, as Debian's own
+    # tools strip them (deterministically: no time or owner in the archive).
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  file(GLOB rkl_archives \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${RKL_DEBIAN_LIBDIR}/librkl_*.a\")
+  foreach(archive IN LISTS rkl_archives)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives \"\${archive}\"
+                    RESULT_VARIABLE rkl_strip_status)
+    if(NOT rkl_strip_status EQUAL 0)
+      message(FATAL_ERROR \"strip failed on \${archive}\")
+    endif()
+  endforeach()
+endif()" COMPONENT rkl_debian EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 # The documents: in a plain install and the .tar.gz; the librkl-dev .deb has Debian's copyright
