@@ -100,6 +100,7 @@ step "the sudo form of the apt line: $sudo_apt" \
 step "the install: ${install_command//$'\n'/; }" "cd /home/newcomer/tolvane && ${install_command//$'\n'/ && }"
 step "man and Tab: $man_command" "DEBIAN_FRONTEND=noninteractive $man_command >/dev/null"
 step "man tolvane and Tab work" '
+  set -e
   man -w tolvane | grep -qx /usr/local/share/man/man1/tolvane.1.gz
   man tolvane 2>/dev/null | grep -q "tolvane"
   cd /tmp && bash -c "source /usr/share/bash-completion/bash_completion

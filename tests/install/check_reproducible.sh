@@ -6,8 +6,8 @@
 #
 #   check_reproducible.sh BUILD_DIR
 #
-# The two trees are configured as BUILD_DIR was (build type, toolchain, link variant), without
-# the tests, under BUILD_DIR/reproducible/; they are kept, so a second run only builds again.
+# The two trees are configured as BUILD_DIR was (build type, flags, toolchain, link variant),
+# without the tests, under BUILD_DIR/reproducible/; they are kept, so a second run only builds again.
 set -uo pipefail
 
 build=$(cd "$1" && pwd)
@@ -16,8 +16,15 @@ cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 options=(-DBUILD_TESTING=OFF "-DCMAKE_BUILD_TYPE=$(cache CMAKE_BUILD_TYPE)")
 toolchain=$(cache CMAKE_TOOLCHAIN_FILE)
 [ -n "$toolchain" ] && options+=("-DCMAKE_TOOLCHAIN_FILE=$toolchain")
-static=$(cache TOLVANE_STATIC)
-[ -n "$static" ] && options+=("-DTOLVANE_STATIC=$static")
+for option in TOLVANE_STATIC TOLVANE_STATIC_RUNTIME TOLVANE_INSTALL_STRIP; do
+  value=$(cache $option)
+  [ -n "$value" ] && options+=("-D$option=$value")
+done
+# The flags of the build under test (a distribution's, from dpkg-buildflags, with its own prefix
+# map), whatever the environment of this run.
+for option in CMAKE_C_FLAGS CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS; do
+  options+=("-D$option=$(cache $option)")
+done
 generator=$(cache CMAKE_GENERATOR)
 jobs=${TOLVANE_REPRO_JOBS:-2}
 

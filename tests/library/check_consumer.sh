@@ -127,10 +127,14 @@ package)
     sed 's/^/    lintian: /' "$work/lintian"
     [ $status = 0 ] || fail "lintian failed (status $status)"
     [ -s "$work/lintian" ] && fail "lintian reports tags"
+  else
+    echo "lintian is not installed: the .deb was not checked by it (scripts/install-deps.sh installs it)"
   fi
   # Unpacked into a fresh root as dpkg does, and used from that /usr.
   dpkg-deb -x "$deb" "$work/root"
   build_against "$work/root/usr" "$@"
+  # Everything else passed: skipped only for want of lintian.
+  command -v lintian >/dev/null || { [ $failures = 0 ] && exit 77; }
   ;;
 subproject)
   build=$1 source=$2 work=$3; shift 3
