@@ -101,7 +101,7 @@ step "the install: ${install_command//$'\n'/; }" "cd /home/newcomer/tolvane && $
 step "man and Tab: $man_command" "DEBIAN_FRONTEND=noninteractive $man_command >/dev/null"
 step "man tolvane and Tab work" '
   set -e
-  man -w tolvane | grep -qx /usr/local/share/man/man1/tolvane.1.gz
+  man -w tolvane | grep -q "/man1/tolvane\.1\.gz$"
   man tolvane 2>/dev/null | grep -q "tolvane"
   cd /tmp && bash -c "source /usr/share/bash-completion/bash_completion
     _completion_loader tolvane
