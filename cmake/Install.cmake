@@ -7,6 +7,10 @@
 # written in lower case, as Debian and every other distribution spell it.
 set(CMAKE_INSTALL_DOCDIR "share/doc/tolvane" CACHE PATH "Documentation (DATAROOTDIR/doc/tolvane)")
 include(GNUInstallDirs)
+# Folders made by the install are readable by everyone, whatever the umask of the one who installs
+# (a umask of 077 under sudo would otherwise leave /usr/local/share/doc/tolvane to root alone).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The program is installed stripped unless the packager strips it later (Debian's dh_strip, to
 # keep the symbols in a -dbgsym package): -DTOLVANE_INSTALL_STRIP=OFF. `cmake --install --strip`
@@ -81,7 +85,8 @@ file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}
 install(FILES ${tolvane_packaging_dir}/completions/tolvane.fish
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
 
-# The licence goes in the documents of a plain install; the .deb carries it in its copyright file
-# instead (cmake/Packaging.cmake), with nothing beside it.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tolvane_license)
+# The documents of a plain install and of the .tar.gz. The .deb leaves this component out and has
+# Debian's own in its place (cmake/Packaging.cmake): the licence in the copyright file, the README
+# compressed, in the folder named after the package.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT tolvane_docs)

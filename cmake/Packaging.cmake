@@ -18,6 +18,61 @@ set(TOLVANE_RELEASE_URL "https://github.com/tolvane/tolvane/releases/download"
     CACHE STRING "Base address of the release downloads, named in the Scoop and winget manifests")
 set(TOLVANE_SOURCE_URL "https://github.com/tolvane/tolvane")
 
+# Debian's documents of a package, shared by every .deb the project makes: the copyright file
+# (machine-readable, the project's licence in it) and the changelog, compressed, in
+# share/doc/PACKAGE; their date is SOURCE_DATE_EPOCH's, the commit's.
+if(NOT WIN32)
+  # A text as the continuation lines of a field: each line indented by one blank, a blank line
+  # written " .".
+  function(tolvane_dep5_text out text)
+    string(REGEX REPLACE "\n+$" "" text "${text}")
+    string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
+    string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
+    string(REGEX REPLACE "\n" "\n " text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+  endfunction()
+
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE tolvane_license_notice)
+  # The licence's own text, from "Permission" on.
+  string(FIND "${tolvane_license_notice}" "Permission" tolvane_permission)
+  string(SUBSTRING "${tolvane_license_notice}" ${tolvane_permission} -1 tolvane_license_notice)
+  set(tolvane_gcc_licence "GPL-3+ with GCC-Runtime-Library-3.1 exception")
+  string(TIMESTAMP tolvane_package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  find_program(TOLVANE_GZIP gzip)
+
+  # tolvane_debian_docs(PACKAGE COMPONENT FILES_STANZAS LICENCE_STANZAS): the copyright file
+  # with the project's stanzas and the extra ones given, and the changelog, installed in
+  # share/doc/PACKAGE as part of COMPONENT (left out of a plain install).
+  function(tolvane_debian_docs package component extra_files extra_licences)
+    tolvane_dep5_text(tolvane_license "${tolvane_license_notice}")
+    set(tolvane_copyright_files "${extra_files}")
+    set(tolvane_copyright_licenses "${extra_licences}")
+    set(dir ${PROJECT_BINARY_DIR}/packaging/${package})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${dir}/copyright @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${dir}/changelog.Debian @ONLY)
+    set(docs ${dir}/copyright)
+    if(TOLVANE_GZIP)
+      add_custom_command(OUTPUT ${dir}/changelog.Debian.gz
+        COMMAND ${TOLVANE_GZIP} -9 -n -c ${dir}/changelog.Debian > ${dir}/changelog.Debian.gz
+        DEPENDS ${dir}/changelog.Debian
+        VERBATIM)
+      add_custom_target(${package}_changelog ALL DEPENDS ${dir}/changelog.Debian.gz)
+      list(APPEND docs ${dir}/changelog.Debian.gz)
+    endif()
+    install(FILES ${docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+    # What lintian is told to accept, each with its reason (the package's own after the shared).
+    set(overrides_file ${PROJECT_SOURCE_DIR}/packaging/debian/${package}.lintian-overrides)
+    set(tolvane_package_overrides "")
+    if(EXISTS ${overrides_file})
+      file(READ ${overrides_file} tolvane_package_overrides)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in ${dir}/lintian-overrides @ONLY)
+    install(FILES ${dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+            RENAME ${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endfunction()
+endif()
+
 # ---- The program: tolvane ------------------------------------------------------------------
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "The Tolvane developers")
@@ -69,6 +124,20 @@ else()
   endif()
   set(CPACK_PACKAGE_FILE_NAME "tolvane-${PROJECT_VERSION}-${tolvane_system}${tolvane_variant}")
 
+  # Two Debian packages of one source, each with a name of its own, so that one archive can
+  # hold both: "tolvane" with the shared C library, as Debian builds programs, and
+  # "tolvane-static", which stands in for it (Provides) and takes its place (Conflicts,
+  # Replaces).
+  if(TOLVANE_STATIC)
+    set(tolvane_deb_package tolvane-static)
+    set(CPACK_DEBIAN_PACKAGE_PROVIDES tolvane)
+    set(CPACK_DEBIAN_PACKAGE_CONFLICTS tolvane)
+    set(CPACK_DEBIAN_PACKAGE_REPLACES tolvane)
+  else()
+    set(tolvane_deb_package tolvane)
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_NAME ${tolvane_deb_package})
+  set(CPACK_DEBIAN_PACKAGE_SOURCE tolvane)
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOLVANE_DEBIAN_REVISION})
   set(tolvane_deb_version "${PROJECT_VERSION}-${TOLVANE_DEBIAN_REVISION}")
   find_program(TOLVANE_DPKG dpkg)
@@ -78,7 +147,7 @@ else()
                     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${tolvane_deb_arch})
-  set(CPACK_DEBIAN_FILE_NAME "tolvane_${tolvane_deb_version}_${tolvane_deb_arch}${tolvane_variant}.deb")
+  set(CPACK_DEBIAN_FILE_NAME "${tolvane_deb_package}_${tolvane_deb_version}_${tolvane_deb_arch}.deb")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TOLVANE_PACKAGE_MAINTAINER})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -88,19 +157,24 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, pkexec")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   if(NOT TOLVANE_STATIC)
-    # A shared C library: dpkg-shlibdeps (package dpkg-dev) writes the Depends on libc6.
+    # A shared C library: dpkg-shlibdeps (package dpkg-dev) writes the Depends on libc6 (and
+    # on libstdc++6 where the C++ runtime is shared too).
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 
-  # The libraries linked into the program, by the Debian source packages that built them: the
-  # C++ runtime always, the C library too when it is linked static. They go in the copyright
-  # file and in the .deb's Built-Using field.
-  set(tolvane_static_libs libstdc++.a)
+  # The libraries linked into the program static, by the Debian source packages that built
+  # them: the C++ runtime and GCC's support library unless they are shared, the C library too
+  # when it is linked static. They go in the copyright file and in the Built-Using field.
+  set(tolvane_static_libs)
+  if(TOLVANE_STATIC OR TOLVANE_STATIC_RUNTIME)
+    list(APPEND tolvane_static_libs libstdc++.a libgcc.a libgcc_eh.a)
+  endif()
   if(TOLVANE_STATIC)
     list(APPEND tolvane_static_libs libc.a)
   endif()
   set(tolvane_built_using)
-  set(tolvane_contains)
+  set(tolvane_gcc_parts)
+  set(tolvane_glibc_parts)
   find_program(TOLVANE_DPKG_QUERY dpkg-query)
   foreach(lib IN LISTS tolvane_static_libs)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${lib}
@@ -120,64 +194,84 @@ else()
                     OUTPUT_VARIABLE lib_source OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(lib_source)
       list(APPEND tolvane_built_using "${lib_source}")
-      list(APPEND tolvane_contains "${lib} of ${lib_source}")
+      if(lib STREQUAL "libc.a")
+        list(APPEND tolvane_glibc_parts "${lib} of ${lib_source}")
+      else()
+        list(APPEND tolvane_gcc_parts "${lib} of ${lib_source}")
+      endif()
     endif()
   endforeach()
   list(REMOVE_DUPLICATES tolvane_built_using)
   string(JOIN ", " CPACK_TOLVANE_BUILT_USING ${tolvane_built_using})
 
-  # Debian's documents of a package: the copyright (the licence in the machine-readable form)
-  # and the changelog, compressed. Their date is SOURCE_DATE_EPOCH's, the commit's.
-  string(TIMESTAMP tolvane_package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE tolvane_license)
-  # The licence's own text, from "Permission" on, indented as a field's continuation lines.
-  string(FIND "${tolvane_license}" "Permission" tolvane_permission)
-  string(SUBSTRING "${tolvane_license}" ${tolvane_permission} -1 tolvane_license)
-  string(REGEX REPLACE "\n$" "" tolvane_license "${tolvane_license}")
-  string(REGEX REPLACE "\n\n" "\n.\n" tolvane_license "${tolvane_license}")
-  string(REGEX REPLACE "\n" "\n " tolvane_license "${tolvane_license}")
-  if(tolvane_contains)
-    # One continuation line for each library (CMake lists: no semicolon in the text).
-    string(JOIN "\n  " tolvane_contains ${tolvane_contains})
-    set(tolvane_copyright_comment "Comment: usr/bin/tolvane contains, linked in static:\n  ${tolvane_contains}\n .\n The GNU C++ library is licensed under the GPL-3+ with the GCC Runtime\n Library Exception, the GNU C library under the LGPL-2.1+. Their sources are\n the Debian source packages named in the package's Built-Using field, their\n licences are in /usr/share/common-licenses.\n")
+  # The copyright file: the project's code under its licence, and the parts of the program that
+  # were linked in static, each with its own licence (GCC's runtime exception in full, as
+  # Debian's common-licenses folder has no copy of it).
+  set(tolvane_copyright_files "")
+  set(tolvane_copyright_licenses "")
+  if(tolvane_gcc_parts OR tolvane_glibc_parts)
+    set(tolvane_licence_names Expat)
+    set(tolvane_parts_comment "")
+    set(tolvane_part_holders "")
+    if(tolvane_gcc_parts)
+      list(APPEND tolvane_licence_names "${tolvane_gcc_licence}")
+      string(JOIN ", " tolvane_list ${tolvane_gcc_parts})
+      string(APPEND tolvane_parts_comment
+             "\n  ${tolvane_list}: the GNU C++ library and GCC's runtime, ${tolvane_gcc_licence}")
+      string(APPEND tolvane_part_holders "\n           Free Software Foundation, Inc. (the GNU C++ library, GCC's runtime)")
+      file(READ ${PROJECT_SOURCE_DIR}/packaging/debian/gcc-runtime-library-exception-3.1.txt tolvane_exception)
+      tolvane_dep5_text(tolvane_exception "${tolvane_exception}")
+      string(APPEND tolvane_copyright_licenses "\nLicense: ${tolvane_gcc_licence}\n"
+        " This library is free software; you can redistribute it and/or modify it under\n"
+        " the terms of the GNU General Public License as published by the Free Software\n"
+        " Foundation; either version 3, or (at your option) any later version, with the\n"
+        " GCC Runtime Library Exception, version 3.1, whose text follows.\n"
+        " .\n"
+        " On Debian systems, the complete text of the GNU General Public License version\n"
+        " 3 is in /usr/share/common-licenses/GPL-3.\n"
+        " .\n"
+        " ${tolvane_exception}\n")
+    endif()
+    if(tolvane_glibc_parts)
+      list(APPEND tolvane_licence_names LGPL-2.1+)
+      string(JOIN ", " tolvane_list ${tolvane_glibc_parts})
+      string(APPEND tolvane_parts_comment "\n  ${tolvane_list}: the GNU C library, LGPL-2.1+")
+      string(APPEND tolvane_part_holders "\n           Free Software Foundation, Inc. and others (the GNU C library)")
+      string(APPEND tolvane_copyright_licenses "\nLicense: LGPL-2.1+\n"
+        " The GNU C Library is free software; you can redistribute it and/or modify it\n"
+        " under the terms of the GNU Lesser General Public License as published by the\n"
+        " Free Software Foundation; either version 2.1 of the License, or (at your\n"
+        " option) any later version.\n"
+        " .\n"
+        " On Debian systems, the complete text of the GNU Lesser General Public License\n"
+        " version 2.1 is in /usr/share/common-licenses/LGPL-2.1.\n")
+    endif()
+    string(JOIN " and " tolvane_licence_names ${tolvane_licence_names})
+    set(tolvane_copyright_files "\nFiles: usr/bin/tolvane\n"
+      "Copyright: 2022 The Tolvane developers${tolvane_part_holders}\n"
+      "License: ${tolvane_licence_names}\n"
+      "Comment: The project's own code (Expat) with these parts linked in static:${tolvane_parts_comment}\n"
+      " .\n"
+      " Their sources are the Debian source packages named in the package's\n"
+      " Built-Using field.\n")
+    string(JOIN "" tolvane_copyright_files ${tolvane_copyright_files})
   endif()
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
-                 ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
-                 ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
-  set(tolvane_debian_docs ${PROJECT_BINARY_DIR}/packaging/copyright)
+  tolvane_debian_docs(${tolvane_deb_package} tolvane_debian "${tolvane_copyright_files}"
+                      "${tolvane_copyright_licenses}")
+  # Debian Policy 12.3: a document of this size is compressed in /usr/share/doc.
   if(TOLVANE_GZIP)
-    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-      COMMAND ${TOLVANE_GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
-              > ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-      DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+    set(tolvane_readme_gz ${PROJECT_BINARY_DIR}/packaging/README.md.gz)
+    add_custom_command(OUTPUT ${tolvane_readme_gz}
+      COMMAND ${TOLVANE_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/README.md > ${tolvane_readme_gz}
+      DEPENDS ${PROJECT_SOURCE_DIR}/README.md
       VERBATIM)
-    add_custom_target(tolvane_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
-    list(APPEND tolvane_debian_docs ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
-  endif()
-  # Only in the .deb (packaging/cpack/options.cmake adds the component there): a plain install
-  # and the .tar.gz have LICENSE instead.
-  install(FILES ${tolvane_debian_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}
-          COMPONENT tolvane_debian EXCLUDE_FROM_ALL)
-  # What lintian is told to accept, each with its reason.
-  if(TOLVANE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(tolvane_variant_overrides [=[
-# The program is linked fully static on purpose: it starts in about the time of a static C
-# program, which is its main promise. Packagers who want the C library shared configure with
-# -DTOLVANE_STATIC=OFF, which also removes this override.
-tolvane: statically-linked-binary [usr/bin/tolvane]]=])
+    add_custom_target(tolvane_readme_gz ALL DEPENDS ${tolvane_readme_gz})
+    install(FILES ${tolvane_readme_gz} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${tolvane_deb_package}
+            COMPONENT tolvane_debian EXCLUDE_FROM_ALL)
   else()
-    set(tolvane_variant_overrides [=[
-# Built with _FORTIFY_SOURCE=2: the program's only fortifiable calls, read(2) into arrays with
-# sizeof as the count, are proven safe by the compiler and so need no checking variant; lintian
-# sees no __*_chk call and cannot tell.
-tolvane: hardening-no-fortify-functions [usr/bin/tolvane]]=])
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${tolvane_deb_package}
+            COMPONENT tolvane_debian EXCLUDE_FROM_ALL)
   endif()
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in
-                 ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tolvane
-          COMPONENT tolvane_debian EXCLUDE_FROM_ALL)
 endif()
 # ---- end of the program's packaging --------------------------------------------------------
 

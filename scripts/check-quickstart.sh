@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Runs the README's quick start as a newcomer would: in a clean Debian 12 root made with
 # debootstrap, on a fresh clone of this repository's HEAD, with only a compiler and CMake
-# installed. With --full it then runs the README's test command there too, which installs
-# everything else itself.
+# installed; then the README's lines for a fresh machine (the sudo form of the apt line, the
+# install, man-db and bash-completion) and checks that `man tolvane` and Tab work. With --full
+# it then runs the README's test command there too, which installs everything else itself.
 #
 #   bash scripts/check-quickstart.sh [--full] [--keep]
 #
 # Needs root, debootstrap, the Debian mirror and mount namespaces. Where the machine does not
 # allow that, it says why and exits with 77 (skipped). The commands are read from the README
-# (the code blocks after its "quick start command" and "test command" markers), so what is
-# checked is what a reader types.
+# (the code blocks after its "... command" markers), so what is checked is what a reader types.
 #
 # Environment: QUICKSTART_MIRROR (default http://deb.debian.org/debian), QUICKSTART_DIR (where
 # the root is made; default a new folder under /tmp), QUICKSTART_LOG (default build/logs/quickstart.log).
@@ -46,8 +46,12 @@ readme_command() {
 }
 quick_start=$(readme_command "quick start command")
 test_command=$(readme_command "test command")
-[ -n "$quick_start" ] || { echo "check-quickstart: no quick start command in README.md" >&2; exit 1; }
-[ -n "$test_command" ] || { echo "check-quickstart: no test command in README.md" >&2; exit 1; }
+sudo_apt=$(readme_command "sudo apt command")
+install_command=$(readme_command "install command")
+man_command=$(readme_command "man and completion command")
+for marker in "quick start" test "sudo apt" install "man and completion"; do
+  [ -n "$(readme_command "$marker command")" ] || { echo "check-quickstart: no $marker command in README.md" >&2; exit 1; }
+done
 
 root=${QUICKSTART_DIR:-$(mktemp -d /tmp/tolvane-quickstart.XXXXXX)}
 cleanup() { [ "$keep" = 1 ] && echo "check-quickstart: root kept in $root" || rm -rf "$root"; }
@@ -89,6 +93,21 @@ step() {  # title command
 step "a compiler and CMake" \
   "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends g++ cmake make >/dev/null"
 step "the quick start: $quick_start" "cd /home/newcomer/tolvane && $quick_start"
+# The README's other lines for a fresh machine: the apt line in its sudo form (sudo lets root
+# through without a password), the install, and what `man tolvane` and Tab need; then both work.
+step "the sudo form of the apt line: $sudo_apt" \
+  "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends sudo >/dev/null && $sudo_apt >/dev/null"
+step "the install: ${install_command//$'\n'/; }" "cd /home/newcomer/tolvane && ${install_command//$'\n'/ && }"
+step "man and Tab: $man_command" "DEBIAN_FRONTEND=noninteractive $man_command >/dev/null"
+step "man tolvane and Tab work" '
+  set -e
+  man -w tolvane | grep -q "/man1/tolvane\.1\.gz$"
+  man tolvane 2>/dev/null | grep -q "tolvane"
+  cd /tmp && bash -c "source /usr/share/bash-completion/bash_completion
+    _completion_loader tolvane
+    COMP_WORDS=(tolvane -o \"\"); COMP_CWORD=2; COMP_LINE=\"tolvane -o \"; COMP_POINT=\${#COMP_LINE}
+    _tolvane tolvane \"\" -o
+    printf \"%s\\n\" \"\${COMPREPLY[@]}\"" | grep -qx runas'
 if [ "$full" = 1 ]; then
   step "the test command: $test_command" "cd /home/newcomer/tolvane && $test_command"
 fi

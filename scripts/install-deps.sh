@@ -16,7 +16,7 @@ packages=(
   python3 python3-pyte
   locales valgrind
   bash zsh fish mandoc groff-base
-  dpkg-dev lintian
+  dpkg-dev debhelper lintian
   pkg-config
   python3-pefile python3-jsonschema python3-yaml
   clang-format

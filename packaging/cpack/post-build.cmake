@@ -1,13 +1,16 @@
 # Run by cpack after each generator has made its package (CPACK_PACKAGE_FILES, still in the
 # staging folder; cpack then copies them to CPACK_PACKAGE_DIRECTORY with their .sha256 files):
-#   .deb   the Built-Using field, which CPack cannot write, through dpkg-deb
+#   .deb   packed again by dpkg-deb: the Built-Using field, which CPack cannot write, and the
+#          same member modes under any umask
 #   .zip   the Scoop and winget manifests beside it (below)
 #   all    SHA256SUMS in CPACK_PACKAGE_DIRECTORY, one line for each package made there
 
-if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TOLVANE_BUILT_USING)
+if(CPACK_GENERATOR STREQUAL "DEB")
+  # Every .deb is packed again by dpkg-deb, which also gives its members the same modes whatever
+  # the umask of the build (CPack's ar members have the modes of its files).
   find_program(tolvane_dpkg_deb dpkg-deb)
   if(NOT tolvane_dpkg_deb)
-    message(WARNING "dpkg-deb not found: the .deb has no Built-Using field")
+    message(WARNING "dpkg-deb not found: the .deb has no Built-Using field, and its members the modes of the umask")
   else()
     foreach(deb IN LISTS CPACK_PACKAGE_FILES)
       set(tree "${deb}.tree")
@@ -17,10 +20,22 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_TOLVANE_BUILT_USING)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR "dpkg-deb could not unpack ${deb}")
       endif()
-      file(READ "${tree}/DEBIAN/control" control)
-      string(REGEX REPLACE "\nDescription:" "\nBuilt-Using: ${CPACK_TOLVANE_BUILT_USING}\nDescription:"
-             control "${control}")
-      file(WRITE "${tree}/DEBIAN/control" "${control}")
+      # The folders as they were packed (0755), whatever the umask that unpacked them.
+      file(GLOB_RECURSE entries LIST_DIRECTORIES true "${tree}/*")
+      set(folders "${tree}")
+      foreach(entry IN LISTS entries)
+        if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+          list(APPEND folders "${entry}")
+        endif()
+      endforeach()
+      file(CHMOD ${folders} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+           GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+      if(CPACK_TOLVANE_BUILT_USING)
+        file(READ "${tree}/DEBIAN/control" control)
+        string(REGEX REPLACE "\nDescription:" "\nBuilt-Using: ${CPACK_TOLVANE_BUILT_USING}\nDescription:"
+               control "${control}")
+        file(WRITE "${tree}/DEBIAN/control" "${control}")
+      endif()
       execute_process(COMMAND ${tolvane_dpkg_deb} --root-owner-group -Zxz --build "${tree}" "${deb}"
                       OUTPUT_QUIET RESULT_VARIABLE status)
       if(NOT status EQUAL 0)

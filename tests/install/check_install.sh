@@ -32,16 +32,20 @@ share/doc/tolvane/README.md
 share/fish/vendor_completions.d/tolvane.fish
 share/man/man1/tolvane.1.gz
 share/zsh/site-functions/_tolvane"
-# The .deb's, under /usr: the licence in Debian's copyright file, zsh's vendor folder.
+# The .deb's, under /usr (PACKAGE: tolvane or tolvane-static): the licence in Debian's copyright
+# file, the README compressed, zsh's vendor folder.
 deb_files="bin/tolvane
 share/bash-completion/completions/tolvane
-share/doc/tolvane/README.md
-share/doc/tolvane/changelog.Debian.gz
-share/doc/tolvane/copyright
+share/doc/PACKAGE/README.md.gz
+share/doc/PACKAGE/changelog.Debian.gz
+share/doc/PACKAGE/copyright
 share/fish/vendor_completions.d/tolvane.fish
-share/lintian/overrides/tolvane
+share/lintian/overrides/PACKAGE
 share/man/man1/tolvane.1.gz
 share/zsh/vendor-completions/_tolvane"
+# Functions with a checked variant that the shared-glibc program may call unchecked: those the
+# lintian override of packaging/debian/tolvane.lintian-overrides names, with its reasons.
+unchecked_allowed="getcwd poll read readlink realpath sprintf"
 python=${TOLVANE_PYTHON:-python3}
 # A value of the build folder's CMake cache.
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
@@ -70,7 +74,12 @@ tree)
     expect_same "the installed tree" "$linux_files" "$actual"
     program=$prefix/bin/tolvane
     [ -x "$program" ] || fail "bin/tolvane is not executable"
-    if readelf -S "$program" 2>/dev/null | grep -q '\.symtab'; then fail "bin/tolvane is not stripped"; fi
+    # Stripped unless the packager strips later (TOLVANE_INSTALL_STRIP=OFF: the symbols stay).
+    if [ "$(cache_value "$build" TOLVANE_INSTALL_STRIP)" = OFF ]; then
+      readelf -S "$program" 2>/dev/null | grep -q '\.symtab' || fail "bin/tolvane is stripped, though TOLVANE_INSTALL_STRIP is OFF"
+    elif readelf -S "$program" 2>/dev/null | grep -q '\.symtab'; then
+      fail "bin/tolvane is not stripped"
+    fi
     # The installed program runs and shows the project's version.
     banner=$("$program" -V | head -n 1)
     case $banner in
@@ -124,12 +133,17 @@ glibc)
 deb)
   build=$1 version=$2
   command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+  source_dir=$(cache_value "$build" CMAKE_HOME_DIRECTORY)
   static=$(cache_value "$build" TOLVANE_STATIC)
+  static_runtime=$(cache_value "$build" TOLVANE_STATIC_RUNTIME)
+  [ "$static" = ON ] && static_runtime=ON
   suffix=""; [ "$static" = ON ] || suffix="-glibc"
+  package=tolvane; [ "$static" = ON ] && package=tolvane-static
+  deb_files=${deb_files//PACKAGE/$package}
   deb_version=$version-1
   cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; exit 1; }
-  deb=$work/out/tolvane_${deb_version}_$(dpkg --print-architecture)$suffix.deb
+  deb=$work/out/${package}_${deb_version}_$(dpkg --print-architecture).deb
   tgz=$(ls "$work"/out/tolvane-"$version"-*"$suffix".tar.gz 2>/dev/null | head -n 1)
   [ -f "$deb" ] || { fail "no $(basename "$deb") was made"; ls "$work/out"; exit 1; }
   [ -n "$tgz" ] || fail "no tolvane-$version-*$suffix.tar.gz was made"
@@ -140,12 +154,26 @@ deb)
       || fail "$(basename "$p").sha256 does not hold its hash"
     grep -q "  $(basename "$p")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list $(basename "$p")"
   done
-  dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Recommends\|Suggests\|Depends\|Section\|Built-Using\): /\1: /p' \
+  dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Recommends\|Suggests\|Depends\|Section\|Built-Using\|Provides\|Conflicts\|Replaces\): /\1: /p' \
     | tee "$work/control"
+  grep -qx "Package: $package" "$work/control" || fail "the package's name is not $package"
   grep -qx "Version: $deb_version" "$work/control" || fail "the package's version is not $deb_version"
+  if [ "$static" = ON ]; then
+    # It stands in for the package "tolvane" and takes its place.
+    for field in Provides Conflicts Replaces; do
+      grep -qx "$field: tolvane" "$work/control" || fail "no $field: tolvane"
+    done
+  elif grep -q "^\(Provides\|Conflicts\|Replaces\):" "$work/control"; then
+    fail "the package tolvane has a Provides, Conflicts or Replaces field"
+  fi
   grep -qx "Recommends: xdg-utils" "$work/control" || fail "no Recommends: xdg-utils"
   grep -qx "Suggests: cups-client, pkexec" "$work/control" || fail "no Suggests: cups-client, pkexec"
-  grep -q "^Built-Using: .*gcc" "$work/control" || fail "Built-Using does not name the C++ runtime's source"
+  if [ "$static_runtime" = ON ]; then
+    grep -q "^Built-Using: .*gcc" "$work/control" || fail "Built-Using does not name the C++ runtime's source"
+  else
+    grep -q "^Built-Using:" "$work/control" && fail "Built-Using is set, though nothing is linked in static"
+    grep -q "^Depends: .*libstdc++6" "$work/control" || fail "the shared C++ runtime is not a dependency"
+  fi
   if [ "$static" = ON ]; then
     grep -q "^Built-Using: .*glibc" "$work/control" || fail "Built-Using does not name glibc"
   else
@@ -155,17 +183,44 @@ deb)
     | LC_ALL=C sort)
   expect_same "the .deb's files under /usr" "$deb_files" "$files"
   dpkg-deb -x "$deb" "$work/root"
-  docs=$work/root/usr/share/doc/tolvane
+  docs=$work/root/usr/share/doc/$package
   epoch=$(epoch_of "$build")
   zcat "$docs/changelog.Debian.gz" | head -n 1 | grep -q "^tolvane ($deb_version) " \
     || fail "the changelog's first entry is not version $deb_version"
   zcat "$docs/changelog.Debian.gz" | grep -qF " -- The Tolvane developers <developers@tolvane.github.io>  $(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S +0000')" \
     || fail "the changelog's date is not SOURCE_DATE_EPOCH's ($epoch)"
   grep -qx "Source: https://github.com/tolvane/tolvane" "$docs/copyright" || fail "the copyright file's Source is not the source"
-  grep -q "libstdc++.a of gcc" "$docs/copyright" || fail "the copyright file does not name the C++ runtime it contains"
+  # A paragraph of its own for each licence of a part linked in static, the GCC Runtime Library
+  # Exception's text in full (Debian's common-licenses has none).
+  paragraph() { awk -v head="License: $1" '$0 == head { on = 1; print; next } on && /^$/ { exit } on { print }' "$docs/copyright"; }
+  gcc_licence="GPL-3+ with GCC-Runtime-Library-3.1 exception"
+  if [ "$static_runtime" = ON ]; then
+    grep -q "libstdc++.a of gcc" "$docs/copyright" || fail "the copyright file does not name the C++ runtime it contains"
+    grep -q "^License: Expat and $gcc_licence" "$docs/copyright" || fail "usr/bin/tolvane's licence does not name the C++ runtime's"
+    paragraph "$gcc_licence" | grep -q "^ GCC RUNTIME LIBRARY EXCEPTION$" \
+      || fail "the copyright file has no paragraph with the GCC Runtime Library Exception's text"
+    paragraph "$gcc_licence" | grep -q "common-licenses/GPL-3" || fail "the GPL-3 is not named"
+  elif grep -q "GCC" "$docs/copyright"; then
+    fail "the copyright file names GCC's runtime, which is not linked in"
+  fi
   if [ "$static" = ON ]; then
     grep -q "libc.a of glibc" "$docs/copyright" || fail "the copyright file does not name the glibc it contains"
+    paragraph "LGPL-2.1+" | grep -q "common-licenses/LGPL-2.1" || fail "the copyright file has no LGPL-2.1+ paragraph"
+  else
+    # The checked variants are in use where the compiler cannot prove a size, and the calls left
+    # unchecked are those the lintian override gives reasons for.
+    imports=$(nm -D --undefined-only "$work/root/usr/bin/tolvane" | awk '{print $2}' | sed 's/@.*//')
+    if [ "$(cache_value "$build" CMAKE_BUILD_TYPE)" != Debug ]; then
+      grep -qx '__memcpy_chk' <<<"$imports" || fail "usr/bin/tolvane calls no checked function (built without _FORTIFY_SOURCE?)"
+    fi
+    listed=/usr/share/lintian/data/binaries/hardened-functions
+    if [ -f "$listed" ]; then
+      unchecked=$(grep -vx -f <(tr ' ' '\n' <<<"$unchecked_allowed") <<<"$imports" \
+        | grep -x -f <(grep -v '^#' "$listed" | grep .) || true)
+      [ -z "$unchecked" ] || fail "usr/bin/tolvane calls unchecked, unlike the lintian override says: $unchecked"
+    fi
   fi
+  zcat "$docs/README.md.gz" | cmp -s - "$source_dir/README.md" || fail "README.md.gz is not the README"
   if readelf -S "$work/root/usr/bin/tolvane" | grep -q '\.comment'; then fail "usr/bin/tolvane keeps its .comment section"; fi
   if [ -n "$tgz" ]; then
     files=$(tar -tzf "$tgz" | grep -v '/$' | cut -d/ -f2- | LC_ALL=C sort)

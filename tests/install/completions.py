@@ -140,8 +140,17 @@ def sh_quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 
 
-# The line the README gives for fish and a program installed under /usr/local.
-FISH_LINE = "set -a fish_complete_path /usr/local/share/fish/vendor_completions.d"
+def readme_fish_line():
+    """The line the README gives for fish and a program installed under /usr/local."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../README.md")
+    with open(readme, encoding="utf-8") as f:
+        for line in f:
+            if "fish_complete_path" in line and line.startswith("echo '"):
+                return line.split("'")[1]
+    raise SystemExit("FAILED: the README gives no fish_complete_path line")
+
+
+FISH_LINE = readme_fish_line()
 
 
 def installed(destdir):
@@ -172,6 +181,12 @@ def installed(destdir):
             os.makedirs(os.path.join(home, ".config/fish"))
             with open(os.path.join(home, ".config/fish/config.fish"), "w") as f:
                 f.write(FISH_LINE.replace("/usr/local", local) + "\n")
+            # What fish makes from the manual page on its first start, in the folder it writes
+            # them to: the README's line must win over it.
+            generated = os.path.join(home, ".local/share/fish/generated_completions")
+            os.makedirs(generated)
+            with open(os.path.join(generated, "tolvane.fish"), "w") as f:
+                f.write("complete -c tolvane -s o -l operation -x -a 'generated-from-the-manual'\n")
             env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
             # fish loads the completions of a command it finds on PATH, as /usr/local/bin is.
             env.update(HOME=home, PATH=os.path.join(local, "bin") + os.pathsep + env["PATH"])

@@ -8,6 +8,9 @@
 #   check_consumer.sh cross      BUILD_DIR SOURCE_DIR WORK_DIR TOOLCHAIN EMULATOR [cmake arguments...]
 #                                (a cross build: greet built with the toolchain file against the
 #                                staging install of the target's RKL, run through the emulator)
+#   check_consumer.sh package    BUILD_DIR SOURCE_DIR WORK_DIR [cmake arguments...]
+#                                (the librkl-dev .deb made beside the program's packages, unpacked
+#                                 as dpkg does, and greet built against its /usr)
 #
 # The cmake arguments (generator, compilers, build type, flags) are those of the build under test.
 set -uo pipefail
@@ -29,22 +32,13 @@ run() {  # log command...: runs quietly, shows the log when the command fails
 # Exit status of greet with the arguments; its output goes through a pipe.
 status_of() { "$greet" "$@" | cat >/dev/null; echo "${PIPESTATUS[0]}"; }
 
-case $mode in
-installed)
-  build=$1 source=$2 work=$3; shift 3
-  rm -rf "$work" && mkdir -p "$work"
-  # Only the library's component: what the librkl-dev package holds.
-  run "$work/install.log" cmake --install "$build" --component rkl_dev --prefix "$work/stage"
-  for f in include/rkl/cmdline/CmdLineParser.h include/rkl/consoleapp/ConsoleApp.h \
-           include/rkl/text/Console.h include/rkl/platform/Platform.h; do
-    [ -f "$work/stage/$f" ] || fail "the staging install has no $f"
-  done
-  if tree_of "$work/stage" | grep -q -E '(^|/)(tolvane|app)(/|$|\.)'; then
-    fail "the library's install holds files of the program:"; tree_of "$work/stage" | grep tolvane
-  fi
+# greet built against the RKL under STAGE through find_package(RKL) and through rkl.pc, run, and
+# the package's version file tried: build_against STAGE [cmake arguments...]
+build_against() {
+  local stage=$1; shift
   run "$work/configure.log" cmake -S "$source/examples/greet" -B "$work/found" "$@" \
-    -DCMAKE_PREFIX_PATH="$work/stage"
-  grep -q 'RKL_DIR:PATH=.*stage' "$work/found/CMakeCache.txt" || fail "find_package did not use the staging install"
+    -DCMAKE_PREFIX_PATH="$stage"
+  grep -qF "RKL_DIR:PATH=$stage/" "$work/found/CMakeCache.txt" || fail "find_package did not use $stage"
   run "$work/build.log" cmake --build "$work/found" -j 2
   greet=$work/found/greet
   [ "$(status_of --name=Ada -n 2)" = 0 ] || fail "greet --name=Ada -n 2: exit status not 0"
@@ -62,12 +56,16 @@ if(RKL_FOUND)
   message(FATAL_ERROR "RKL 1.99 was accepted")
 endif()
 CMAKE
-  cmake -DSTAGE="$work/stage" -P "$work/version-check.cmake" >"$work/version.log" 2>&1 \
+  cmake -DSTAGE="$stage" -P "$work/version-check.cmake" >"$work/version.log" 2>&1 \
     || { cat "$work/version.log"; fail "the version file accepts a version it must refuse"; }
   # rkl.pc: the same program built from the flags pkg-config gives.
   if command -v pkg-config >/dev/null; then
-    pc=$(ls "$work"/stage/lib*/pkgconfig/rkl.pc "$work"/stage/lib/*/pkgconfig/rkl.pc 2>/dev/null | head -n 1)
-    flags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs rkl) || fail "pkg-config rkl"
+    pc=$(ls "$stage"/lib*/pkgconfig/rkl.pc "$stage"/lib/*/pkgconfig/rkl.pc 2>/dev/null | head -n 1)
+    # Only this rkl.pc: none of the machine's own.
+    flags=$(PKG_CONFIG_LIBDIR=$(dirname "$pc") pkg-config --cflags --libs rkl) || fail "pkg-config rkl"
+    include=$(sed -n 's/^-I\([^ ]*\) .*/\1/p' <<<"$flags")
+    [ -n "$include" ] && [ "$(realpath -m "$include")" = "$(realpath -m "$stage/include")" ] \
+      || fail "rkl.pc's include folder is not $stage/include: $flags"
     compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$work/found/CMakeCache.txt")
     cxxflags=$(sed -n 's/^CMAKE_CXX_FLAGS:[A-Z]*=//p' "$work/found/CMakeCache.txt")
     # shellcheck disable=SC2086
@@ -75,6 +73,71 @@ CMAKE
       >"$work/pc.log" 2>&1 || { cat "$work/pc.log"; fail "greet does not build from rkl.pc's flags"; }
     [ -x "$work/greet-pc" ] && { greet=$work/greet-pc; [ "$(status_of -n 1)" = 0 ] || fail "greet built from rkl.pc fails"; }
   fi
+}
+
+case $mode in
+installed)
+  build=$1 source=$2 work=$3; shift 3
+  rm -rf "$work" && mkdir -p "$work"
+  # Only the library's component: what the librkl-dev package holds.
+  run "$work/install.log" cmake --install "$build" --component rkl_dev --prefix "$work/stage"
+  for f in include/rkl/cmdline/CmdLineParser.h include/rkl/consoleapp/ConsoleApp.h \
+           include/rkl/text/Console.h include/rkl/platform/Platform.h; do
+    [ -f "$work/stage/$f" ] || fail "the staging install has no $f"
+  done
+  if tree_of "$work/stage" | grep -q -E '(^|/)(tolvane|app)(/|$|\.)'; then
+    fail "the library's install holds files of the program:"; tree_of "$work/stage" | grep tolvane
+  fi
+  build_against "$work/stage" "$@"
+  ;;
+package)
+  build=$1 source=$2 work=$3; shift 3
+  command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is not installed"; exit 77; }
+  rm -rf "$work" && mkdir -p "$work/out"
+  arch=$(dpkg --print-architecture)
+  version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+  # The program's packages first, then the library's into the same folder, as
+  # `cmake --build B --target package` and `--target package_rkl` do: the program's stay as
+  # they were, and SHA256SUMS lists all of them.
+  run "$work/cpack.log" cpack --config "$build/CPackConfig.cmake" -B "$work/out"
+  before=$(cd "$work/out" && sha256sum ./*.deb ./*.tar.gz ./*.sha256)
+  run "$work/cpack-rkl.log" cpack --config "$build/CPackConfig-rkl.cmake" -B "$work/out"
+  after=$(cd "$work/out" && for f in $(sed 's/.*  //' <<<"$before"); do sha256sum "$f"; done)
+  expect_same "the program's packages after the library's was made" "$before" "$after"
+  deb=$work/out/librkl-dev_$version-1_$arch.deb
+  [ -f "$deb" ] || { fail "no $(basename "$deb") was made"; ls "$work/out"; exit 1; }
+  (cd "$work/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+  for p in "$deb" "$work"/out/librkl-dev-*.tar.gz; do
+    grep -q "  $(basename "$p")\$" "$work/out/SHA256SUMS" || fail "SHA256SUMS does not list $(basename "$p")"
+  done
+  dpkg-deb -f "$deb" Package Source Section Architecture | tee "$work/control"
+  expect_same "the control fields" "$(printf '%s\n' "Package: librkl-dev" "Source: tolvane" "Section: libdevel" "Architecture: $arch")" "$(cat "$work/control")"
+  # Only what a -dev package holds: the headers, the archives, the CMake package and rkl.pc in
+  # the architecture's folder, Debian's copyright and changelog (and lintian's overrides).
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+  files=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort \
+    | sed "s|lib/$multiarch/|lib/ARCH/|")
+  expected=$( (cd "$source" && ls lib/*/include/rkl/*/*.h platform/include/rkl/*/*.h | sed 's|.*/include/|include/|')
+    printf '%s\n' lib/ARCH/cmake/RKL/RKLConfig.cmake lib/ARCH/cmake/RKL/RKLConfigVersion.cmake \
+      lib/ARCH/cmake/RKL/RKLTargets-"$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" | tr 'A-Z' 'a-z')".cmake \
+      lib/ARCH/cmake/RKL/RKLTargets.cmake lib/ARCH/pkgconfig/rkl.pc \
+      share/doc/librkl-dev/changelog.Debian.gz share/doc/librkl-dev/copyright share/lintian/overrides/librkl-dev
+    for l in cmdline consoleapp platform shell text; do echo "lib/ARCH/librkl_$l.a"; done)
+  expect_same "the librkl-dev .deb's files under /usr" "$(LC_ALL=C sort <<<"$expected")" "$files"
+  if command -v lintian >/dev/null; then
+    lintian -I -E --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>"$work/lintian.err"
+    status=$?
+    sed 's/^/    lintian: /' "$work/lintian"
+    [ $status = 0 ] || fail "lintian failed (status $status)"
+    [ -s "$work/lintian" ] && fail "lintian reports tags"
+  else
+    echo "lintian is not installed: the .deb was not checked by it (scripts/install-deps.sh installs it)"
+  fi
+  # Unpacked into a fresh root as dpkg does, and used from that /usr.
+  dpkg-deb -x "$deb" "$work/root"
+  build_against "$work/root/usr" "$@"
+  # Everything else passed: skipped only for want of lintian.
+  command -v lintian >/dev/null || { [ $failures = 0 ] && exit 77; }
   ;;
 subproject)
   build=$1 source=$2 work=$3; shift 3
