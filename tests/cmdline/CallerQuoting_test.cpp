@@ -183,8 +183,11 @@ TEST(CallerQuotingTest, NoValueAddsAnOption) {
     std::string firstFault;
     for (int i = 0; i < kValues; ++i) {
       const std::u16string value = RandomValue(next, 24);
+      // In the middle of the line, followed by another option and FILE; and as its last
+      // argument, where a quote at the very end closes nothing.
+      const std::vector<std::u16string> shapes[] = {{value, u"C:\\Work"}, {value}};
       for (const bool last : {false, true}) {
-        const Verdict v = Count(tally, rule, value, last);
+        const Verdict v = Count(tally, rule, shapes[last ? 1 : 0], last);
         if (v.What == caller_quoting::Outcome::Broke && firstFault.empty()) firstFault = v.Why;
       }
     }

@@ -229,39 +229,44 @@ struct Tally {
 
 inline constexpr std::u16string_view kExe = u"C:\\t\\tolvane.exe";
 inline constexpr std::u16string_view kFile = u"C:\\t\\probe.exe";
-
-// The arguments of one trial: the value as -p's, either in the middle (followed by -d and FILE)
-// or as the last argument.
-inline std::vector<std::u16string> TrialArgv(std::u16string_view value, bool last) {
-  if (last) return {std::u16string(kExe), std::u16string(kFile), u"-p", std::u16string(value)};
-  return {std::u16string(kExe), u"-p", std::u16string(value), u"-d", u"C:\\Work",
-          std::u16string(kFile)};
-}
+// The options that take the values of a trial, in turn: each needs a value.
+inline constexpr std::u16string_view kValueOptions[] = {u"p", u"d", u"o", u"s", u"t", u"hwnd"};
+inline constexpr std::size_t kMaxValues = std::size(kValueOptions);
 
 struct Verdict {
   Outcome What = Outcome::Broke;
   bool OptionsAdded = false;  // the parser saw options that the caller did not give
-  bool Unchanged = false;     // arrived exactly as the caller gave it
+  bool Unchanged = false;     // arrived exactly as the caller gave it (the first value)
   std::string Why;            // for a fault: what went wrong, on which line
 };
 
-// Writes the trial's command line by `rule`, parses it with the launcher's parser set-up and own
-// splitter, and says what became of the value.
-inline Verdict Try(Rule rule, std::u16string_view value, bool last) {
+// One trial: the program, FILE first or last, and between them each value (at most kMaxValues)
+// after its option of kValueOptions, all written by `rule` and parsed with the launcher's parser
+// set-up and own splitter. Says what became of the values.
+inline Verdict Try(Rule rule, const std::vector<std::u16string>& values, bool fileFirst) {
   Verdict v;
-  const std::u16string line = CommandLineFor(rule, TrialArgv(value, last));
+  const std::size_t n = values.size() < kMaxValues ? values.size() : kMaxValues;
+  std::vector<std::u16string> argv{std::u16string(kExe)};
+  if (fileFirst) argv.emplace_back(kFile);
+  for (std::size_t i = 0; i < n; ++i) {
+    argv.push_back(u"-" + std::u16string(kValueOptions[i]));
+    argv.push_back(values[i]);
+  }
+  if (!fileFirst) argv.emplace_back(kFile);
+  const std::u16string line = CommandLineFor(rule, argv);
+
   rkl::TRKCmdLineParser parser(line, {std::u16string(kExe)}, rkl::kWindowsShortOptionPrefixes,
                                rkl::OwnSplitter);
   SetUpLauncherParser(parser, rkl::OwnSplitter);
   parser.Parse();
 
-  const std::int32_t callerOptions = last ? 1 : 2;
-  std::int32_t given = 0;
+  std::size_t given = 0;
   for (std::int32_t i = 0; i < parser.OptionCount(); ++i) given += parser.GetOption(i).Exists;
-  v.OptionsAdded = given > callerOptions;
+  v.OptionsAdded = given > n;
 
   const ModelSplit model = SplitModel(line);
-  bool sameTokens = parser.RunTimeParamCount() + 1 == static_cast<std::int32_t>(model.Tokens.size());
+  bool sameTokens =
+      static_cast<std::size_t>(parser.RunTimeParamCount()) + 1 == model.Tokens.size();
   for (std::int32_t i = 0; sameTokens && i < parser.RunTimeParamCount(); ++i) {
     sameTokens = parser.GetRunTimeParam(i) == model.Tokens[static_cast<std::size_t>(i) + 1];
   }
@@ -285,33 +290,36 @@ inline Verdict Try(Rule rule, std::u16string_view value, bool last) {
     return v;
   }
 
-  // Not refused: the value is one token of the splitter and -p's value as that token documents
-  // it; -d (in the middle) and FILE are untouched, and no other option and no error occurs.
-  const std::size_t valueToken = last ? 3 : 2;
-  const std::size_t tokenCount = last ? 4 : 6;
-  if (model.Tokens.size() != tokenCount || given != callerOptions || parser.ErrorCount() != 0) {
+  // Not refused: every value is one token of the splitter and its option's value as that token
+  // documents it; FILE is the one free argument, and no other option and no error occurs.
+  if (model.Tokens.size() != argv.size() || given != n || parser.ErrorCount() != 0) {
     v.OptionsAdded = v.OptionsAdded || parser.ErrorCount() != 0;
     v.Why = "split into " + std::to_string(model.Tokens.size()) + " tokens, " +
             std::to_string(given) + " options: " + Show(line) + "\n" + Show(parser.ErrorsStr());
     return v;
   }
-  const std::u16string expected = rkl::UnquoteStr(model.Tokens[valueToken], u'"');
-  const std::u16string got = parser.GetOptionValue(u"p", u"");
-  const bool arrived = parser.IsShortOptionExists(u"p") && got == expected &&
-                       (last || parser.GetOptionValue(u"d", u"") == u"C:\\Work") &&
-                       parser.UnknownParamCount() == 1 && parser.GetUnknownParam(0).Param == kFile;
-  if (!arrived) {
-    v.Why = "value " + Show(got) + ", expected " + Show(expected) + ": " + Show(line);
+  const std::size_t firstValue = fileFirst ? 3 : 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::u16string expected = rkl::UnquoteStr(model.Tokens[firstValue + 2 * i], u'"');
+    const std::u16string got = parser.GetOptionValue(kValueOptions[i], u"");
+    if (!parser.IsShortOptionExists(kValueOptions[i]) || got != expected) {
+      v.Why = "value " + Show(got) + ", expected " + Show(expected) + ": " + Show(line);
+      return v;
+    }
+    if (i == 0) v.Unchanged = got == values[0];
+  }
+  if (parser.UnknownParamCount() != 1 || parser.GetUnknownParam(0).Param != kFile) {
+    v.Why = "FILE lost: " + Show(line);
     return v;
   }
   v.What = Outcome::Arrived;
-  v.Unchanged = got == value;
   return v;
 }
 
 // Counts one value's outcome in `tally`.
-inline Verdict Count(Tally& tally, Rule rule, std::u16string_view value, bool last) {
-  Verdict v = Try(rule, value, last);
+inline Verdict Count(Tally& tally, Rule rule, const std::vector<std::u16string>& values,
+                     bool fileFirst) {
+  Verdict v = Try(rule, values, fileFirst);
   ++tally.Tried;
   switch (v.What) {
     case Outcome::Arrived:
