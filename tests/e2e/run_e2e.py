@@ -84,6 +84,10 @@ def license_screen(ctx):
         return f.read().splitlines()
 
 
+AMBIGUOUS_QUOTING = ("Ambiguous quoting: the argument ends at a quote after an odd number of "
+                     "backslashes (to end it there, double the backslashes or leave out a "
+                     "trailing one)")
+
 LONG_SLEEP_MS = 4000  # longer than any time-out a case waits for
 
 CASES = [
@@ -138,6 +142,25 @@ CASES = [
          lines("Invalid value for the -t option: 5min", "Cannot convert specified value to time.")),
     Case("-hwnd not a number", ["-hwnd", "0x12G", "a.txt"], 1,
          lines("Invalid value for the -hwnd option!", "\"$12G\" is not a valid integer value!")),
+
+    # A value that a calling program quoted by the common argument rules (Python's subprocess
+    # writes «"x\" -o=runas -d=C:\ -p=y"», and so does Wine for these arguments): the own
+    # splitter would end the value at «\"» and read the rest as options, so the line is refused.
+    Case("a value with a quote and blanks, quoted by the caller, is refused",
+         ["{probe}", "-p", 'x" -o=runas -d=C:\\ -p=y'], 2,
+         short_usage('"x\\" - ' + AMBIGUOUS_QUOTING + "  (Position: 3)"), systems=("windows",)),
+    Case("the same value is one argument on POSIX",
+         ["{probe}", "-p", 'x" -o=runas -d=C:\\ -p=y', "-w"], 0, lines(),
+         probe=ProbeCheck(args=["x -o=runas -d=C:\\ -p=y"], ended=True), systems=("posix",)),
+    # A trailing backslash, which the caller writes doubled before the closing quote, still ends
+    # the value; so do quotes in a value that letters follow.
+    Case("-d with a trailing backslash before more arguments", ["-d", "{dir}\\", "{probe}", "-w"],
+         0, lines(), probe=ProbeCheck(args=[], cwd="{dir}", ended=True), systems=("windows",)),
+    Case("quotes in a value followed by letters", ["{probe}", "-p", 'z "x y"', "-w"], 0, lines(),
+         probe=ProbeCheck(args=["z", '"x', 'y"'], ended=True), systems=("windows",)),
+    # -p=value with blanks: the caller quotes the whole argument, which is then FILE.
+    Case("-p= with blanks quoted whole is a second FILE", ['-p=a b', "{probe}"], 1,
+         lines("Only one file name/URL was expected!"), systems=("windows",)),
 
     # Echoed user text: control characters come out as escapes, markup as its letters.
     Case("a file name that would retitle the terminal",
