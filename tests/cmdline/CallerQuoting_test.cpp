@@ -203,3 +203,36 @@ TEST(CallerQuotingTest, NoValueAddsAnOption) {
     EXPECT_GT(tally.ArrivedUnchanged, 0);
   }
 }
+
+// The examples the caller's guide (README, manual page) gives for each rule, as -p's value
+// followed by FILE: what arrives, or "refused".
+TEST(CallerQuotingTest, ExamplesOfTheCallersGuide) {
+  struct Case {
+    Rule rule;
+    std::u16string_view value;
+    std::u16string_view arrives;
+  };
+  const Case cases[] = {
+      {Rule::Python, u"two words", u"two words"},
+      {Rule::Python, uR"(C:\My Dir\)", uR"(C:\My Dir\\)"},
+      {Rule::Python, uR"(say "hi" now)", u"refused"},
+      {Rule::DotNet, uR"(a"b)", uR"(a\"b)"},
+      {Rule::PowerShell, uR"(-l C:\My Dir)", uR"(-l C:\My Dir)"},
+      {Rule::Node, uR"(say "hi")", uR"(say \"hi\")"},
+      {Rule::Rust, uR"(C:\a\b c)", uR"(C:\a\b c)"},
+      {Rule::Go, uR"(x" -o=runas)", u"refused"},
+      {Rule::Msvc, uR"(x "y" z)", u"refused"},
+  };
+  for (const Case& c : cases) {
+    const Verdict v = Try(c.rule, {std::u16string(c.value)}, false);
+    const std::u16string line = CommandLineFor(c.rule, {u"t", u"-p", std::u16string(c.value), u"f"});
+    std::u16string got = v.What == caller_quoting::Outcome::Refused ? u"refused" : u"?";
+    if (v.What == caller_quoting::Outcome::Arrived) {
+      TRKCmdLineParser p(line, {u"t"}, kWindowsShortOptionPrefixes, OwnSplitter);
+      SetUpLauncherParser(p, OwnSplitter);
+      p.Parse();
+      got = p.GetOptionValue(u"p", u"");
+    }
+    EXPECT_EQ(S(got), S(c.arrives)) << RuleName(c.rule) << ": " << S(line);
+  }
+}
