@@ -309,7 +309,8 @@ class TRKCmdLineParser {
   // after the stop marker go to SkippedParams, and every problem becomes a TClpError. Errors,
   // UnknownParams, SkippedParams and the options' state are not reset, so a second run appends.
   // An unclaimed argument is always an unknown parameter; with AllowUnknownParams false it is an
-  // "Unknown parameter" error as well.
+  // "Unknown parameter" error as well. A line that RefuseAmbiguousQuotes refuses gets its one
+  // error and nothing else.
   void Parse();
 
   void AddError(std::u16string_view param, std::u16string_view message, std::int32_t position);
