@@ -173,9 +173,21 @@ TEST(CallerQuotingTest, RulesWriteTheDocumentedLines) {
 }
 
 // 20,000 random values per rule, each once in the middle of the line and once as its last
-// argument. The figures go to the test's output (and docs/TESTING.md).
+// argument. The figures go to the test's output (and docs/TESTING.md). Under AddressSanitizer a
+// parse costs about twenty times as much, and what it looks for (a bad read or write) shows in
+// far fewer runs: there the test takes 4,000 values per rule.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVANE_CALLER_VALUES 4000
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVANE_CALLER_VALUES 4000
+#endif
+#endif
+#ifndef TOLVANE_CALLER_VALUES
+#define TOLVANE_CALLER_VALUES 20000
+#endif
 TEST(CallerQuotingTest, NoValueAddsAnOption) {
-  constexpr int kValues = 20000;
+  constexpr int kValues = TOLVANE_CALLER_VALUES;
   std::mt19937 random(20261226);
   const auto next = [&random] { return static_cast<std::size_t>(random()); };
   for (const Rule rule : kRules) {

@@ -261,7 +261,9 @@ inline Verdict Try(Rule rule, const std::vector<std::u16string>& values, bool fi
   parser.Parse();
 
   std::size_t given = 0;
-  for (std::int32_t i = 0; i < parser.OptionCount(); ++i) given += parser.GetOption(i).Exists;
+  for (const TLauncherOption& option : kLauncherOptions) {
+    given += IsLauncherOptionGiven(parser, option) ? 1 : 0;
+  }
   v.OptionsAdded = given > n;
 
   const ModelSplit model = SplitModel(line);
