@@ -235,6 +235,8 @@ inline void SetUpLauncherParser(rkl::TRKCmdLineParser& parser, rkl::TClpParsingM
   parser.SetParsingMode(mode);
   parser.SetUsageFormat(rkl::TwoColumns);
   parser.SetAllowUnknownParams(true);
+  // A value that a calling program quoted by the common argument rules never becomes options.
+  parser.SetRefuseAmbiguousQuotes(true);
 
   const std::span<const TLauncherOption> rows = kLauncherOptions;
   AddLauncherOptions(parser, rows.first(kLauncherHelpOptionCount));

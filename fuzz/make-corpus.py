@@ -64,6 +64,8 @@ CMDLINE = [
     (0, "-x -v -5 -help --h ---x -=x --x=1"), (0, "-x a -o"), (0, "- --= -= / /="),
     (0, "-- -h file.txt"), (0, "-o edit -- -o x --"), (0, "a -- b"), (0, "/? /h /o=x"),
     (2, "a b"), (2, "- --="), (2, "-x a -- b"),
+    (0, 'C:\\t\\probe.exe -p "x\\" -o=runas -d=C:\\ -p=y"'), (0, '-d "C:\\My Dir\\\\" f'),
+    (0, '-p "z "x y"" f'), (0, '-p="a "b c"" f'), (0, 'f -d "C:\\x\\"'), (0, '"a\\\\\\" b"'),
     (1, "\u0000-x\u0000\u0000a b"), (1, "-p\u0000a b\u0000\u0000"), (3, "x\u0000\u0000-o"),
 ]
 
@@ -177,6 +179,13 @@ POSIX_TEXTS = [
 POSIX = [u16(t) for t in POSIX_TEXTS]
 
 write_seeds("cmdline_parse", [bytes([f]) + u16(t) for f, t in CMDLINE])
+# --- Caller quoting: flags (bits 0-2 the rule, 8 FILE first), then values parted by U+0000. ----
+CALLER_VALUES = ['x" -o=runas -d=C:\\ -p=y', 'C:\\My Dir\\', 'a"b', "", 'a\\" b', 'z "x y"',
+                 '" -w\u0000" -d=C:\\', "a b\u0000c d\u0000e", '\\\\\\" /s 0', "\t\"\" --",
+                 "-x\u0000/y \""]
+CALLER = [bytes([rule + fileFirst]) + u16(v) for rule in range(7) for fileFirst in (0, 8)
+          for v in CALLER_VALUES]
+write_seeds("caller_quoting", CALLER)
 write_seeds("color_markup", MARKUP)
 write_seeds("conversion", CONVERSION)
 write_seeds("wrap_text", WRAP)
@@ -194,6 +203,8 @@ NUMBER_TOKENS = ["0x", "0X", "$", "%", "+", "-", ".", ",", "e", "E", "e-", " ", 
                  "m", "h", "d", "1e300", "18446744073709551615", "9223372036854775808",
                  "FFFFFFFFFFFFFFFF", "infinite"]
 write_dict("cmdline_parse", OPTION_TOKENS + ["\u0000"])
+write_dict("caller_quoting", ["\"", "\\", "\\\"", "\\\\\"", " ", "\t", "\u0000", "-o=runas",
+                              " -d=C:\\", "=", "-", "/", "--", "\" -w ", "\" -p "])
 write_dict("color_markup", MARKUP_TOKENS)
 write_dict("conversion", NUMBER_TOKENS)
 write_dict("wrap_text", [" ", "\r\n", "-", "(", ")", ".", "!", "\t", "<color=", "</color>"])

@@ -18,7 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${FUZZ_RUNS:-1000000}
 jobs=${FUZZ_JOBS:-2}
 # The slowest first, so that the parallel runs end at about the same time.
-targets=(${FUZZ_TARGETS:-app_run options_usage cmdline_parse conversion wrap_text posix_command_text color_markup})
+targets=(${FUZZ_TARGETS:-app_run options_usage cmdline_parse caller_quoting conversion wrap_text posix_command_text color_markup})
 
 if [[ -n "${FUZZ_BUILD_DIR:-}" ]]; then
   build=$FUZZ_BUILD_DIR

@@ -67,10 +67,17 @@ class StrippingSink final : public ColorMarkupSink {
 
 // --- Unit-level functions ----------------------------------------------------------------------
 
-TArgv SplitCommandLine(std::u16string_view commandLine) {
+namespace {
+
+// The own splitter's walk. `ambiguous`, when given, collects the index (in the tokens) of every
+// token that ends at a quote an odd number of backslashes precede: the splitter closes the
+// quoted section there, while a program that wrote the line by the system's common argument
+// rules meant that quote as a character of the value.
+TArgv SplitWalk(std::u16string_view commandLine, std::vector<std::size_t>* ambiguous) {
   TArgv tokens;
   std::u16string token;
   bool inQuotes = false;
+  std::size_t backslashes = 0;  // the run of backslashes just before the current character
   const std::size_t n = commandLine.size();
 
   auto emit = [&tokens, &token]() {
@@ -97,16 +104,22 @@ TArgv SplitCommandLine(std::u16string_view commandLine) {
       } else if (i + 1 < n && commandLine[i + 1] == u' ') {
         // The closing quote ends the token; the blank after it then finds an empty token and
         // separates nothing further.
+        if (ambiguous != nullptr && backslashes % 2 == 1) ambiguous->push_back(tokens.size());
         inQuotes = false;
         emit();
       }
     } else {
       token.push_back(c);
     }
+    backslashes = c == u'\\' ? backslashes + 1 : 0;
   }
   emit();
   return tokens;
 }
+
+}  // namespace
+
+TArgv SplitCommandLine(std::u16string_view commandLine) { return SplitWalk(commandLine, nullptr); }
 
 std::u16string UnquoteStr(std::u16string_view text, char16_t quote) {
   if (text.size() >= 2 && text.front() == quote && text.back() == quote) {
@@ -165,6 +178,10 @@ void TRKCmdLineParser::SetParsingMode(TClpParsingMode value) {
   ParsingMode_ = value;
   // CommandLine is the same text in either mode.
   ReadRunTimeParams();
+}
+
+void TRKCmdLineParser::SetRefuseAmbiguousQuotes(bool value) {
+  if (RefuseAmbiguousQuotes_ != value) RefuseAmbiguousQuotes_ = value;
 }
 
 void TRKCmdLineParser::SetUsageFormat(TClpUsageFormat value) {
@@ -429,9 +446,24 @@ void TRKCmdLineParser::AddUnknownParam(std::u16string_view param, std::int32_t p
   UnknownParams_.push_back(TClpUnknownParam{std::u16string(param), position});
 }
 
+bool TRKCmdLineParser::RefuseIfAmbiguousQuotes() {
+  std::vector<std::size_t> ambiguous;
+  const TArgv tokens = SplitWalk(RawCommandLine_, &ambiguous);
+  for (const std::size_t t : ambiguous) {
+    // The program path is read without escapes by the system as well: a quote there is no
+    // question.
+    if (t == 0) continue;
+    AddError(tokens[t], kClpAmbiguousQuotesMessage, ToInt32(t - 1));
+    return true;
+  }
+  return false;
+}
+
 void TRKCmdLineParser::Parse() {
   // Step 1: classify every non-empty argument.
   ParsedParam_.clear();
+  // A refused command line is not read at all: no option, no value, no free argument.
+  if (RefuseAmbiguousQuotes_ && ParsingMode_ == OwnSplitter && RefuseIfAmbiguousQuotes()) return;
   ParsedParam_.reserve(RunTimeParams_.size());
   for (std::size_t i = 0; i < RunTimeParams_.size(); ++i) {
     const std::u16string& arg = RunTimeParams_[i];

@@ -35,9 +35,12 @@ import tolvane_test as tt  # noqa: E402
 
 class Case:
     def __init__(self, name, args, exit, out=None, systems=("posix", "windows"),
-                 env=None, probe=None, stdout_to=None, exe_name=None):
+                 env=None, probe=None, stdout_to=None, exe_name=None, raw=None):
         self.name = name
         self.args = args          # list; "{probe}", "{dir}", "{missing}" are filled in
+        # Windows: the command line after the program path, exactly as written (filled in like
+        # args), instead of args; a starter hands it over, since Wine would quote args itself
+        self.raw = raw
         self.exit = exit          # expected exit status
         # callable(ctx) -> expected lines; a Screen; "dev-info" for the build report
         # (DEV_INFO_RE); None when the output is not looked at
@@ -83,6 +86,10 @@ def license_screen(ctx):
     with open(ctx.license_path, encoding="utf-8") as f:
         return f.read().splitlines()
 
+
+AMBIGUOUS_QUOTING = ("Ambiguous quoting: the argument ends at a quote after an odd number of "
+                     "backslashes (to end it there, double the backslashes or leave out a "
+                     "trailing one)")
 
 LONG_SLEEP_MS = 4000  # longer than any time-out a case waits for
 
@@ -138,6 +145,46 @@ CASES = [
          lines("Invalid value for the -t option: 5min", "Cannot convert specified value to time.")),
     Case("-hwnd not a number", ["-hwnd", "0x12G", "a.txt"], 1,
          lines("Invalid value for the -hwnd option!", "\"$12G\" is not a valid integer value!")),
+
+    # A value that a calling program quoted by the common argument rules (Python's subprocess
+    # writes «"x\" -o=runas -d=C:\ -p=y"», and so does Wine for these arguments): the own
+    # splitter would end the value at «\"» and read the rest as options, so the line is refused.
+    Case("a value with a quote and blanks, quoted by the caller, is refused",
+         ["{probe}", "-p", 'x" -o=runas -d=C:\\ -p=y'], 2,
+         short_usage('"x\\" - ' + AMBIGUOUS_QUOTING + "  (Position: 3)"), systems=("windows",)),
+    Case("the same value is one argument on POSIX",
+         ["{probe}", "-p", 'x" -o=runas -d=C:\\ -p=y', "-w"], 0, lines(),
+         probe=ProbeCheck(args=["x -o=runas -d=C:\\ -p=y"], ended=True), systems=("posix",)),
+    # The same line written whole, as the caller's argument list gives it.
+    Case("the raw line of Python's quoting is refused", None, 2,
+         short_usage('"x\\" - ' + AMBIGUOUS_QUOTING + "  (Position: 3)"), systems=("windows",),
+         raw='{probe} -p "x\\" -o=runas -d=C:\\ -p=y"'),
+    Case("three backslashes before the quote are refused as well", None, 2,
+         short_usage('"a\\\\\\" - ' + AMBIGUOUS_QUOTING + "  (Position: 2)"),
+         systems=("windows",), raw='-p "a\\\\\\" -w" {probe}'),
+    # Lines typed in the launcher's own syntax keep their meaning: an even run of backslashes
+    # closes, quotes followed by letters or quotes do not, and a quote at the end closes nothing.
+    Case("raw: -d with a doubled trailing backslash", None, 0, lines(),
+         probe=ProbeCheck(args=[], cwd="{dir}", ended=True), systems=("windows",),
+         raw='-d "{dir}\\\\" {probe} -w'),
+    Case("raw: -d with a single trailing backslash at the end", None, 0, lines(),
+         probe=ProbeCheck(args=[], cwd="{dir}", ended=True), systems=("windows",),
+         raw='{probe} -w -d "{dir}\\"'),
+    Case("raw: -p with a quoted argument inside", None, 0, lines(),
+         probe=ProbeCheck(args=["z", "x y"], ended=True), systems=("windows",),
+         raw='{probe} -p "z "x y"" -w'),
+    Case("raw: -p= with a quoted argument inside", None, 0, lines(),
+         probe=ProbeCheck(args=["a", "b c"], ended=True), systems=("windows",),
+         raw='{probe} -p="a "b c"" -w'),
+    # A trailing backslash, which the caller writes doubled before the closing quote, still ends
+    # the value; so do quotes in a value that letters follow.
+    Case("-d with a trailing backslash before more arguments", ["-d", "{dir}\\", "{probe}", "-w"],
+         0, lines(), probe=ProbeCheck(args=[], cwd="{dir}", ended=True), systems=("windows",)),
+    Case("quotes in a value followed by letters", ["{probe}", "-p", 'z "x y"', "-w"], 0, lines(),
+         probe=ProbeCheck(args=["z", '"x', 'y"'], ended=True), systems=("windows",)),
+    # -p=value with blanks: the caller quotes the whole argument, which is then FILE.
+    Case("-p= with blanks quoted whole is a second FILE", ['-p=a b', "{probe}"], 1,
+         lines("Only one file name/URL was expected!"), systems=("windows",)),
 
     # Echoed user text: control characters come out as escapes, markup as its letters.
     Case("a file name that would retitle the terminal",
@@ -281,9 +328,13 @@ def run_case(ctx, case, index, pending):
         binary = os.path.join(case_dir, case.exe_name + suffix)
         shutil.copy2(ctx.binary, binary)
         exe_short = case.exe_name.rsplit(".", 1)[0] if not ctx.windows else case.exe_name
-    command = ctx.command([fill(a, values) for a in case.args], binary)
+    command = ctx.command([fill(a, values) for a in case.args or []], binary)
 
     env = dict(os.environ)
+    if case.raw is not None:
+        starter = os.path.join(os.path.dirname(ctx.probe_host), "tolvane_raw_command_line.exe")
+        command = ctx.command([], starter)
+        env["TOLVANE_RAW_COMMAND_LINE"] = ('"%s" ' % ctx.target_path(binary)) + fill(case.raw, values)
     env.update({k: fill(v, values) for k, v in case.env.items()})
     env["TOLVANE_PROBE_LOG"] = ctx.target_path(log)
     env.pop("TOLVANE_PROBE_SLEEP_MS", None)
@@ -423,7 +474,7 @@ def main():
             if ctx.system not in case.systems or not loop.wanted(case.name):
                 continue
             loop.run(case.name, lambda: run_case(ctx, case, index, pending),
-                     " ".join(case.args) or "no argument")
+                     case.raw if case.raw is not None else " ".join(case.args) or "no argument")
         for log in pending:
             tt.wait_for_probe(log, "end")
     finally:

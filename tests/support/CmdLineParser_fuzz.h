@@ -7,7 +7,9 @@
 //   holds its value; unregistered: an "Unregistered option" error), the value of the option
 //   before it, an unknown parameter (also an "Unknown parameter" error when unknown parameters
 //   are not allowed), the stop marker or a skipped parameter - and the errors are exactly those
-//   the arguments call for, in order.
+//   the arguments call for, in order;
+// - a raw command line in which a quoted section closes at a quote after an odd run of
+//   backslashes (the program path aside) is refused with one error, and nothing of it is read.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "app/LauncherOptions.h"
+#include "tests/support/CallerQuoting.h"
 #include "tests/support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
@@ -121,6 +124,25 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   }
 
   parser.Parse();
+
+  // A line of the own splitter with a quoted section that closes at a quote after an odd run
+  // of backslashes is refused whole: one error, nothing read.
+  if (!systemArgs) {
+    const caller_quoting::ModelSplit model = caller_quoting::SplitModel(raw);
+    if (model.AmbiguousToken >= 0) {
+      const auto k = static_cast<std::size_t>(model.AmbiguousToken);
+      std::int32_t given = 0;
+      for (std::int32_t i = 0; i < parser.OptionCount(); ++i) given += parser.GetOption(i).Exists;
+      FUZZ_CHECK(parser.ErrorCount() == 1 && parser.GetError(0).Message == rkl::kClpAmbiguousQuotesMessage &&
+                     parser.GetError(0).Param == model.Tokens[k] &&
+                     parser.GetError(0).Position == static_cast<std::int32_t>(k) - 1,
+                 "not refused: " + Show(raw) + "\n" + Show(parser.ErrorsStr()));
+      FUZZ_CHECK(given == 0 && parser.ParsedParamCount() == 0 && parser.UnknownParamCount() == 0 &&
+                     parser.SkippedParamCount() == 0,
+                 "a refused line was read: " + Show(raw));
+      return;
+    }
+  }
 
   // ParsedParam: the non-empty arguments, in order, each with its form.
   std::vector<std::size_t> positions;  // index in `arguments` of each parsed entry

@@ -28,6 +28,10 @@ inline constexpr char16_t kClpValueSeparator = u'=';
 inline constexpr std::u16string_view kClpDefaultStopMarker = u"--";
 inline constexpr std::u16string_view kClpDefaultValuePlaceholder = u"ARG";
 inline constexpr char16_t kClpQuote = u'"';
+// The error of a command line refused for its quotes (see RefuseAmbiguousQuotes).
+inline constexpr std::u16string_view kClpAmbiguousQuotesMessage =
+    u"Ambiguous quoting: the argument ends at a quote after an odd number of backslashes (to end "
+    u"it there, double the backslashes or leave out a trailing one)";
 
 // The characters that begin a short option: a constant of the build. Windows also accepts "/"
 // (as in /?); on POSIX every absolute path begins with "/", so there a leading "/" would turn a
@@ -183,6 +187,18 @@ class TRKCmdLineParser {
   // captured at construction.
   TClpParsingMode ParsingMode() const { return ParsingMode_; }
   void SetParsingMode(TClpParsingMode value);
+  // RefuseAmbiguousQuotes (off by default) makes Parse refuse a command line of the own
+  // splitter in which a quoted section closes at a quote that an odd number of backslashes
+  // precede (a blank follows it). Programs that start others from an argument list write a
+  // quote inside a value as \" (with the backslashes before it doubled), and a closing quote
+  // after an even number; the own splitter has no escapes, so it would end the value at that
+  // quote and read the rest of it as arguments of their own. Refused, the line is not read at
+  // all: the one error is kClpAmbiguousQuotesMessage, with the argument up to that quote as its
+  // Param and the argument's index as its Position. The program path is not checked, and a
+  // quote at the very end of the line closes nothing. SplitCommandLine is not changed by it, and
+  // the SystemArgs mode has no quotes to read: there the setting has no effect.
+  bool RefuseAmbiguousQuotes() const { return RefuseAmbiguousQuotes_; }
+  void SetRefuseAmbiguousQuotes(bool value);
   TClpUsageFormat UsageFormat() const { return UsageFormat_; }
   void SetUsageFormat(TClpUsageFormat value);
   const std::u16string& StopMarker() const { return StopMarker_; }
@@ -293,7 +309,8 @@ class TRKCmdLineParser {
   // after the stop marker go to SkippedParams, and every problem becomes a TClpError. Errors,
   // UnknownParams, SkippedParams and the options' state are not reset, so a second run appends.
   // An unclaimed argument is always an unknown parameter; with AllowUnknownParams false it is an
-  // "Unknown parameter" error as well.
+  // "Unknown parameter" error as well. A line that RefuseAmbiguousQuotes refuses gets its one
+  // error and nothing else.
   void Parse();
 
   void AddError(std::u16string_view param, std::u16string_view message, std::int32_t position);
@@ -328,6 +345,9 @@ class TRKCmdLineParser {
   // FindOption, or a fresh one, with `name` stored as its short or long name and NameKind set.
   TClpOption& StoreOneName(std::u16string_view name, TClpNameKind kind);
   void BuildFromStartupData();
+  // Parse's refusal: records the error and returns true for a line RefuseAmbiguousQuotes
+  // refuses.
+  bool RefuseIfAmbiguousQuotes();
 
   // The platform's argument list, read on first need: on Windows only the SystemArgs mode uses
   // it, and reading it loads a system library that a run in the system's mode never needs.
@@ -340,6 +360,7 @@ class TRKCmdLineParser {
   mutable bool ArgumentListRead_ = false;
 
   bool AllowUnknownParams_ = false;
+  bool RefuseAmbiguousQuotes_ = false;
   std::u16string CommandLine_;
   TArgv RunTimeParams_;
   std::int32_t RunTimeParamCount_ = 0;
