@@ -562,8 +562,7 @@ void TRKCmdLineParser::Parse() {
   }
 }
 
-bool TRKCmdLineParser::ResolvePosixShortOptions(std::size_t entryIndex,
-                                                std::u16string_view body) {
+bool TRKCmdLineParser::ResolvePosixShortOptions(std::size_t entryIndex, std::u16string_view body) {
   if (body.size() < 2 || FindShortOption(body.substr(0, 1)) < 0) return false;
   const std::int32_t index = ToInt32(entryIndex);
   const std::size_t count = ParsedParam_.size();

@@ -14,9 +14,7 @@ namespace rkl {
 namespace {
 
 // The user's own text inside a message: in quotes, its control characters escaped.
-std::u16string Quoted(std::u16string_view text) {
-  return u"\"" + EscapeControlChars(text) + u"\"";
-}
+std::u16string Quoted(std::u16string_view text) { return u"\"" + EscapeControlChars(text) + u"\""; }
 
 std::u16string JoinWords(const TStringArray& words, std::u16string_view separator) {
   std::u16string out;
@@ -42,7 +40,8 @@ bool TryReadInt64(std::u16string_view text, std::int64_t& value) {
   if (!TryStrToUInt64(text, magnitude)) return false;
   constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int64_t>::max();
   if (magnitude > kMaxPositive + (negative ? 1 : 0)) return false;
-  value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  value = negative ? static_cast<std::int64_t>(0 - magnitude)
+                   : static_cast<std::int64_t>(magnitude);
   return true;
 }
 
@@ -161,8 +160,8 @@ TRKOptions::TOption& TRKOptions::Describe(std::u16string_view names, TOptionKind
   std::u16string_view rest = names;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(u',');
-    const std::u16string_view piece =
-        TrimView(rest.substr(0, comma == std::u16string_view::npos ? rest.size() : comma));
+    const std::u16string_view piece = TrimView(
+        rest.substr(0, comma == std::u16string_view::npos ? rest.size() : comma));
     rest = comma == std::u16string_view::npos ? std::u16string_view() : rest.substr(comma + 1);
     if (piece.empty()) continue;
     if (piece.substr(0, 2) == u"--") {
@@ -232,8 +231,8 @@ void TRKOptions::Positional(std::u16string_view name, std::u16string& target, bo
   Positionals_.push_back(TPositional{std::u16string(name), &target, nullptr, optional ? 0 : 1, 1});
 }
 
-void TRKOptions::Positionals(std::u16string_view name, TStringArray& target,
-                             std::int32_t minCount, std::int32_t maxCount) {
+void TRKOptions::Positionals(std::u16string_view name, TStringArray& target, std::int32_t minCount,
+                             std::int32_t maxCount) {
   Positionals_.push_back(TPositional{std::u16string(name), nullptr, &target, minCount, maxCount});
 }
 
@@ -250,17 +249,18 @@ std::u16string TRKOptions::ArgumentValue(std::u16string_view raw) const {
 
 bool TRKOptions::Parse() {
   Errors_.clear();
+  ValueMissing_.clear();
   Parser_.Parse();
-  HelpRequested_ = Help_ != nullptr && Parser_.IsOptionExists(Help_->LongName_.empty()
-                                                                  ? Help_->ShortName_
-                                                                  : Help_->LongName_);
+  HelpRequested_ = Help_ != nullptr &&
+                   Parser_.IsOptionExists(Help_->LongName_.empty() ? Help_->ShortName_
+                                                                   : Help_->LongName_);
   VersionRequested_ = Version_ != nullptr &&
                       Parser_.IsOptionExists(Version_->LongName_.empty() ? Version_->ShortName_
                                                                          : Version_->LongName_);
   ReportParserErrors();
   StoreValues();
   StorePositionals();
-  if (HelpRequested_ || VersionRequested_) return true;
+  if (HelpRequested_ || VersionRequested_) Errors_.clear();
   return Errors_.empty();
 }
 
@@ -279,6 +279,9 @@ void TRKOptions::ReportParserErrors() {
       if (!suggestion.empty()) message += u"; did you mean " + suggestion + u"?";
     } else if (error.Message == u"Option requires value") {
       message = u"Option " + Quoted(written) + u" needs a value";
+      // Told once: its missing value is not checked again as an empty one.
+      ValueMissing_.push_back(longForm ? Parser_.FindLongOption(error.Param)
+                                       : Parser_.FindShortOption(error.Param));
     } else if (error.Message == u"Option does not accept value") {
       message = u"Option " + Quoted(written) + u" takes no value";
     } else if (error.Message == u"Unknown parameter") {
@@ -323,8 +326,7 @@ TStringArray TRKOptions::GivenValues(const TOption& option, std::int32_t& positi
   position = -1;
   for (std::int32_t p = 0; p < Parser_.ParsedParamCount(); ++p) {
     const TClpParam param = Parser_.GetParsedParam(p);
-    const bool isLong = param.ParamType == ptLongOption ||
-                        param.ParamType == ptLongOptionWithValue;
+    const bool isLong = param.ParamType == ptLongOption || param.ParamType == ptLongOptionWithValue;
     const bool isShort = param.ParamType == ptShortOption ||
                          param.ParamType == ptShortOptionWithValue;
     if (!isLong && !isShort) continue;
@@ -354,6 +356,10 @@ void TRKOptions::StoreValues() {
       continue;
     }
     if (given) {
+      if (std::find(ValueMissing_.begin(), ValueMissing_.end(), Parser_.FindOption(anyName)) !=
+          ValueMissing_.end()) {
+        continue;
+      }
       std::int32_t position = -1;
       const TStringArray values = GivenValues(option, position);
       if (option.Kind_ == TOptionKind::List) {
@@ -374,18 +380,17 @@ void TRKOptions::StoreValues() {
   }
 }
 
-bool TRKOptions::StoreValue(const TOption& option, std::u16string_view value,
-                            std::int32_t position, bool fromDefault) {
+bool TRKOptions::StoreValue(const TOption& option, std::u16string_view value, std::int32_t position,
+                            bool fromDefault) {
   const std::u16string name = option.DisplayName();
   auto invalid = [&](std::u16string_view why) {
-    AddError(u"Invalid value " + Quoted(value) + u" for " + name + (fromDefault ? u" (its default)" : u"") +
-                 u": " + std::u16string(why),
+    AddError(u"Invalid value " + Quoted(value) + u" for " + name +
+                 (fromDefault ? u" (its default)" : u"") + u": " + std::u16string(why),
              position);
     return false;
   };
   switch (option.Kind_) {
-    case TOptionKind::Flag:
-      return true;
+    case TOptionKind::Flag: return true;
     case TOptionKind::Text:
       *static_cast<std::u16string*>(option.Target_) = std::u16string(value);
       return true;
@@ -463,7 +468,8 @@ void TRKOptions::StorePositionals() {
   // Each positional takes its minimum first, so that a later one is not starved; then, in order,
   // as many more as it may hold.
   std::size_t needed = 0;
-  for (const TPositional& p : Positionals_) needed += static_cast<std::size_t>(std::max(0, p.MinCount));
+  for (const TPositional& p : Positionals_)
+    needed += static_cast<std::size_t>(std::max(0, p.MinCount));
   std::size_t next = 0;
   for (const TPositional& p : Positionals_) {
     const std::size_t min = static_cast<std::size_t>(std::max(0, p.MinCount));
@@ -473,9 +479,9 @@ void TRKOptions::StorePositionals() {
     if (p.MaxCount >= 0) take = std::min(take, static_cast<std::size_t>(p.MaxCount));
     take = std::max(take, std::min(min, available));
     if (take < min && checked) {
-      AddError(p.MaxCount == 1 ? u"Missing argument " + p.Name
-                               : u"Missing argument " + p.Name + u" (at least " +
-                                     Int32ToStr(p.MinCount) + u")",
+      AddError(p.MaxCount == 1
+                   ? u"Missing argument " + p.Name
+                   : u"Missing argument " + p.Name + u" (at least " + Int32ToStr(p.MinCount) + u")",
                -1);
     }
     if (p.Single != nullptr && take > 0) *p.Single = free[next];

@@ -7,6 +7,7 @@
 // from the system's own encoding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

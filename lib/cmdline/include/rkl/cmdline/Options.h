@@ -101,11 +101,11 @@ class TRKOptions {
   // A named free argument (or a run of them), filled in order from the arguments that no option
   // claimed, those after the stop marker "--" included.
   struct TPositional {
-    std::u16string Name;         // shown in the usage line and in messages
+    std::u16string Name;  // shown in the usage line and in messages
     std::u16string* Single = nullptr;
     TStringArray* Many = nullptr;
-    std::int32_t MinCount = 1;   // fewer is an error
-    std::int32_t MaxCount = 1;   // -1: no limit
+    std::int32_t MinCount = 1;  // fewer is an error
+    std::int32_t MaxCount = 1;  // -1: no limit
   };
 
   // Describes options for `parser`, which must outlive this object. The parser is set to
@@ -136,7 +136,8 @@ class TRKOptions {
                    std::int32_t maxCount = -1);
 
   // --- Parsing. Runs the parser's Parse, then checks and stores every value. True when there is
-  // no error, or when help or the version was asked for.
+  // no error. When help or the version was asked for, nothing is required and the errors are
+  // dropped: the result is then true.
   bool Parse();
   bool HelpRequested() const { return HelpRequested_; }
   bool VersionRequested() const { return VersionRequested_; }
@@ -177,6 +178,7 @@ class TRKOptions {
   std::vector<std::unique_ptr<TOption>> Options_;
   std::vector<TPositional> Positionals_;
   std::vector<TOptionError> Errors_;
+  std::vector<std::int32_t> ValueMissing_;  // options the parser found without their value
   const TOption* Help_ = nullptr;
   const TOption* Version_ = nullptr;
   bool HelpRequested_ = false;
