@@ -5,13 +5,19 @@
 #include <limits>
 #include <utility>
 
+#include <rkl/text/Console.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
+// The program's file name for the hint, and standard error.
+#include <rkl/platform/Platform.h>
 
 namespace rkl {
 
 namespace {
+
+// Asks GivenValues for the position of an option's last occurrence.
+constexpr std::int32_t kFindPosition = -2;
 
 // The user's own text inside a message: in quotes, its control characters escaped.
 std::u16string Quoted(std::u16string_view text) { return u"\"" + EscapeControlChars(text) + u"\""; }
@@ -148,6 +154,20 @@ void TRKOptions::TOption::Register() {
 // --- Describing --------------------------------------------------------------------------------
 
 TRKOptions::TRKOptions(TRKCmdLineParser& parser) : Parser_(parser) {
+  Parser_.SetAllowUnknownParams(true);
+}
+
+namespace {
+
+std::unique_ptr<TRKCmdLineParser> ParserOfTheProcess(int argc, char** argv) {
+  platform::Initialize(argc, argv);
+  return std::make_unique<TRKCmdLineParser>();
+}
+
+}  // namespace
+
+TRKOptions::TRKOptions(int argc, char** argv)
+    : OwnParser_(ParserOfTheProcess(argc, argv)), Parser_(*OwnParser_) {
   Parser_.SetAllowUnknownParams(true);
 }
 
@@ -319,12 +339,14 @@ std::u16string TRKOptions::SuggestionFor(std::u16string_view name, bool longForm
 }
 
 TStringArray TRKOptions::GivenValues(const TOption& option, std::int32_t& position) const {
+  const bool all = option.Kind_ == TOptionKind::List || position == kFindPosition;
   const std::u16string& anyName = option.ShortName_.empty() ? option.LongName_ : option.ShortName_;
   const std::int32_t index = Parser_.FindOption(anyName);
-  // The entries of ParsedParam that name this option (under either name) and carry a value.
+  // The entries of ParsedParam that name this option (under either name) and carry a value;
+  // for a single value only its position, looked for when it is needed for an error.
   TStringArray values;
   position = -1;
-  for (std::int32_t p = 0; p < Parser_.ParsedParamCount(); ++p) {
+  for (std::int32_t p = 0; all && p < Parser_.ParsedParamCount(); ++p) {
     const TClpParam param = Parser_.GetParsedParam(p);
     const bool isLong = param.ParamType == ptLongOption || param.ParamType == ptLongOptionWithValue;
     const bool isShort = param.ParamType == ptShortOption ||
@@ -368,8 +390,10 @@ void TRKOptions::StoreValues() {
         for (const std::u16string& value : values) {
           if (!StoreValue(option, value, position, false)) break;
         }
-      } else {
-        StoreValue(option, values.back(), position, false);
+      } else if (!StoreValue(option, values.back(), position, false)) {
+        position = kFindPosition;
+        GivenValues(option, position);
+        Errors_.back().Position = position;
       }
     } else if (option.HasDefault_) {
       if (option.Kind_ == TOptionKind::List) static_cast<TStringArray*>(option.Target_)->clear();
@@ -380,14 +404,20 @@ void TRKOptions::StoreValues() {
   }
 }
 
+bool TRKOptions::ValueError(const TOption& option, std::u16string_view value,
+                            std::u16string_view why, std::int32_t position, bool fromDefault) {
+  std::u16string message = u"Invalid value ";
+  message.append(Quoted(value)).append(u" for ").append(option.DisplayName());
+  if (fromDefault) message.append(u" (its default)");
+  message.append(u": ").append(why);
+  AddError(std::move(message), position);
+  return false;
+}
+
 bool TRKOptions::StoreValue(const TOption& option, std::u16string_view value, std::int32_t position,
                             bool fromDefault) {
-  const std::u16string name = option.DisplayName();
   auto invalid = [&](std::u16string_view why) {
-    AddError(u"Invalid value " + Quoted(value) + u" for " + name +
-                 (fromDefault ? u" (its default)" : u"") + u": " + std::u16string(why),
-             position);
-    return false;
+    return ValueError(option, value, why, position, fromDefault);
   };
   switch (option.Kind_) {
     case TOptionKind::Flag: return true;
@@ -494,6 +524,33 @@ void TRKOptions::StorePositionals() {
   if (checked) {
     for (; next < free.size(); ++next) AddError(u"Unexpected argument " + Quoted(free[next]), -1);
   }
+}
+
+std::optional<int> TRKOptions::ParseOrAnswer(std::u16string_view header,
+                                             std::u16string_view version) {
+  std::u16string program = platform::ExecutablePath();
+  const bool windowsPath = platform::PathSeparator() == u'\\';
+  program.erase(0, program.find_last_of(windowsPath ? u"\\:/" : u"/") + 1);
+  const bool parsed = Parse();
+  if (HelpRequested_) {
+    std::u16string help(header);
+    if (!help.empty()) help.append(kClpLineBreak);
+    help.append(u"Usage: ").append(UsageLineStr(program)).append(kClpLineBreak);
+    help.append(u"Options:").append(kClpLineBreak).append(UsageStr()).append(kClpLineBreak);
+    WriteColoredText(help);
+    return 0;
+  }
+  if (VersionRequested_) {
+    WriteColoredText(std::u16string(version) + u"\r\n");
+    return 0;
+  }
+  if (parsed) return std::nullopt;
+  std::u16string message = ErrorsStr();
+  message.append(kClpLineBreak).append(u"Try \"").append(program);
+  message.append(u" --help\" for more information.").append(kClpLineBreak);
+  FlushOutput();
+  (void)platform::WriteStderr(message);
+  return 2;
 }
 
 std::u16string TRKOptions::ErrorsStr() const {

@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Conversion.h>
+#include <rkl/text/Console.h>
+#include <rkl/platform/Platform.h>
 #include "platform/Utf.h"
+#include "tests/support/ConsoleRecorder.h"
 
 using namespace rkl;
 
@@ -244,6 +248,40 @@ TEST(OptionsTest, NameDistanceAndSuggestions) {
   EXPECT_EQ(S(options.SuggestionFor(u"hwdn", false)), "--hwnd");
   EXPECT_EQ(S(options.SuggestionFor(u"quite", true)), "");  // hidden options are not offered
   EXPECT_EQ(S(options.SuggestionFor(u"x", false)), "");
+}
+
+TEST(OptionsTest, ParseOrAnswerGivesTheUsualAnswers) {
+  ConsoleRecorder console;
+  ScopedConsoleDevice swap(console, false, 0x07);
+  struct Case {
+    std::initializer_list<const char*> args;
+    std::optional<int> result;
+    std::u16string output;  // standard output; errors go to standard error
+  };
+  const Case cases[] = {
+      {{"a.log"}, std::nullopt, u""},
+      {{"-V"}, 0, u"tool 1.0\r\n"},
+      {{"--help"},
+       0,
+       u"tool 1.0\r\nDoes it.\r\nUsage: tool [options] FILE\r\nOptions:\r\n"
+       u"  -h, --help     Show this help.\r\n  -V, --version  Show the version.\r\n"},
+      {{"--hlep"}, 2, u""},
+  };
+  for (const Case& c : cases) {
+    platform::SetStartupDataOverride(u"tool", {u"tool"}, u"/opt/tool");
+    TRKCmdLineParser parser = ArgvParser(c.args);
+    TRKOptions options(parser);
+    std::u16string file;
+    options.Positional(u"FILE", file);
+    options.HelpFlag();
+    options.VersionFlag();
+    console.Events.clear();
+    EXPECT_EQ(options.ParseOrAnswer(u"tool 1.0\r\n<color=red>Does</color> it.", u"tool 1.0"),
+              c.result);
+    FlushOutput();
+    EXPECT_EQ(console.Text(), c.output);
+    platform::ClearStartupDataOverride();
+  }
 }
 
 // --- The parser's POSIX conventions ------------------------------------------------------------

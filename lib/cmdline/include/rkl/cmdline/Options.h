@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,10 @@ class TRKOptions {
   // Describes options for `parser`, which must outlive this object. The parser is set to
   // collect free arguments (AllowUnknownParams), which the positional arguments take.
   explicit TRKOptions(TRKCmdLineParser& parser);
+  // The same for a parser of its own, made from the process's command line after main's
+  // arguments were handed to the platform layer (platform::Initialize), for a tool that needs
+  // nothing else: `rkl::TRKOptions opts(argc, argv);`.
+  TRKOptions(int argc, char** argv);
 
   TRKOptions(const TRKOptions&) = delete;
   TRKOptions& operator=(const TRKOptions&) = delete;
@@ -139,6 +144,15 @@ class TRKOptions {
   // no error. When help or the version was asked for, nothing is required and the errors are
   // dropped: the result is then true.
   bool Parse();
+  // Parse for a tool without a console application object, with the usual answers: help asked
+  // for - `header`, "Usage: " and UsageLineStr, "Options:" and UsageStr on standard output,
+  // result 0; the version - `version`, result 0; errors - ErrorsStr and "Try \"NAME --help\" for
+  // more information." on standard error (NAME: the program's file name), result 2. Otherwise no
+  // result, and the run goes on with the variables filled. The texts may carry colour markup.
+  // (TRKConsoleApp::ParseOptions gives the same answers through the application's displays.)
+  //
+  //   if (std::optional<int> done = opts.ParseOrAnswer(u"tool 1.0", u"tool 1.0")) return *done;
+  std::optional<int> ParseOrAnswer(std::u16string_view header, std::u16string_view version);
   bool HelpRequested() const { return HelpRequested_; }
   bool VersionRequested() const { return VersionRequested_; }
   const std::vector<TOptionError>& Errors() const { return Errors_; }
@@ -172,8 +186,12 @@ class TRKOptions {
   TStringArray GivenValues(const TOption& option, std::int32_t& position) const;
   bool StoreValue(const TOption& option, std::u16string_view value, std::int32_t position,
                   bool fromDefault);
+  // Records an invalid value; returns false.
+  bool ValueError(const TOption& option, std::u16string_view value, std::u16string_view why,
+                  std::int32_t position, bool fromDefault);
   std::u16string ArgumentValue(std::u16string_view raw) const;
 
+  std::unique_ptr<TRKCmdLineParser> OwnParser_;  // made by the (argc, argv) constructor
   TRKCmdLineParser& Parser_;
   std::vector<std::unique_ptr<TOption>> Options_;
   std::vector<TPositional> Positionals_;
