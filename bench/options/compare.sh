@@ -75,6 +75,19 @@ for t in "${tools[@]}"; do
   parse[$t]=$(printf '%s\n' "${runs[@]}" | median)
 done
 
+# The same run's instructions (the whole process), a figure that a shared machine's load does
+# not move.
+declare -A instructions
+for t in "${tools[@]}"; do
+  instructions[$t]=n/a
+  if command -v valgrind >/dev/null; then
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/$t/tool" "${args[@]}" \
+      >/dev/null 2>"$work/$t/callgrind.log" || true
+    instructions[$t]=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/$t/callgrind.log" \
+      | awk '{ printf "%.1f M", $1 / 1e6 }')
+  fi
+done
+
 # What each shows, standard output and standard error together, and its exit status.
 shows() {  # tool args...
   local t=$1; shift
@@ -95,6 +108,7 @@ commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
   echo "| lines of option handling | ${lines[rkl]} | ${lines[cli11]} | ${lines[cxxopts]} |"
   echo "| compile time of the tool's .cpp | $(awk "BEGIN { printf \"%.2f s\", ${compile[rkl]} / 1000 }") | $(awk "BEGIN { printf \"%.2f s\", ${compile[cli11]} / 1000 }") | $(awk "BEGIN { printf \"%.2f s\", ${compile[cxxopts]} / 1000 }") |"
   echo "| 10,000 arguments | $(awk "BEGIN { printf \"%.1f ms\", ${parse[rkl]} / 1000 }") | $(awk "BEGIN { printf \"%.1f ms\", ${parse[cli11]} / 1000 }") | $(awk "BEGIN { printf \"%.1f ms\", ${parse[cxxopts]} / 1000 }") |"
+  echo "| the same, instructions of the whole run (callgrind) | ${instructions[rkl]} | ${instructions[cli11]} | ${instructions[cxxopts]} |"
   echo "| stripped size | $(( size[rkl] / 1024 )) kB | $(( size[cli11] / 1024 )) kB | $(( size[cxxopts] / 1024 )) kB |"
   echo "| missing required FILE | $(shows rkl) | $(shows cli11) | $(shows cxxopts) |"
   echo "| bad choice (--level=loud) | $(shows rkl app.log --level=loud) | $(shows cli11 app.log --level=loud) | $(shows cxxopts app.log --level=loud) |"

@@ -55,6 +55,7 @@ class TRKAppDate {
   mutable bool Known_ = false;
 };
 
+// Kept for ParamCount on Windows; not part of the stable surface.
 // The number of arguments after the program name on a raw command line, by the rule a Windows
 // program's command line is counted with: characters 1 to 32 separate arguments; a double quote
 // starts a run up to the next one (or the end) in which they do not, and the quotes are dropped;

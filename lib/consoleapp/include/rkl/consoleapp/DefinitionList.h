@@ -44,6 +44,8 @@ class TRKDefinitionList {
   //   list.AsText(1) == u"open\r\n  Opens the item.\r\n\r\nedit\r\n  Opens the item for editing."
   std::u16string AsText(std::int32_t emptyLinesBetween) const;
   // Appends what AsText(emptyLinesBetween) returns to `out`; what `out` held stays as it was.
+  // This and TextLengthEstimate are kept for the launcher's help screen and are not part of the
+  // stable surface.
   void AppendText(std::u16string& out, std::int32_t emptyLinesBetween) const;
   // A length that AsText's result stays within for ordinary texts (the texts, room for the
   // indents of a few wrapped lines, the line breaks), to reserve room ahead. Not a bound: a text
