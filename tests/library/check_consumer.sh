@@ -165,7 +165,7 @@ CASES
   expect_logfilter "-t net,db --since=1m" '08:01:00 WARN db slow \303\251\n08:10:00 ERROR net lost\n' app.log -t net,db --since=1m
   expect_logfilter "-V" 'logfilter 1.0 (2026.12.26)\nShows the lines of a log that matter.\n' -V
   # The tour shows the same help and errors.
-  python3 - "$source/docs/LIBRARY.md" "$here/logfilter-help.txt" "$here/logfilter-errors.txt" <<'PY' || fail "docs/LIBRARY.md does not show logfilter's help and errors as they are"
+  python3 - "$here/../../docs/LIBRARY.md" "$here/logfilter-help.txt" "$here/logfilter-errors.txt" <<'PY' || fail "docs/LIBRARY.md does not show logfilter's help and errors as they are"
 import sys
 doc = open(sys.argv[1], encoding="utf-8").read()
 for name in sys.argv[2:]:

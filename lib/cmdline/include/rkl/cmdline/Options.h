@@ -114,7 +114,7 @@ class TRKOptions {
   explicit TRKOptions(TRKCmdLineParser& parser);
   // The same for a parser of its own, made from the process's command line after main's
   // arguments were handed to the platform layer (platform::Initialize), for a tool that needs
-  // nothing else: `rkl::TRKOptions opts(argc, argv);`.
+  // nothing else, as in `TRKOptions opts(argc, argv)`.
   TRKOptions(int argc, char** argv);
 
   TRKOptions(const TRKOptions&) = delete;
