@@ -324,6 +324,8 @@ class TRKCmdLineParser {
   // `defaultValue` only when no option of that name is registered; a registered option that was
   // not given yields "".
   std::u16string GetOptionValue(std::u16string_view name, std::u16string_view defaultValue) const;
+  // GetOptionValue with an empty default.
+  std::u16string GetOptionValue(std::u16string_view name) const { return GetOptionValue(name, {}); }
 
   // --- The options section of a help text, for one category (empty: all) in UsageFormat.
   // Hidden options are left out; names column at most maxNamesWidth wide; help texts wrapped
