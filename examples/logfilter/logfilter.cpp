@@ -131,12 +131,16 @@ class TLogFilterApp : public rkl::TRKConsoleApp {
 
 int main(int argc, char** argv) {
   rkl::platform::Initialize(argc, argv);
+  TLogFilterApp app;
   try {
-    TLogFilterApp app;
-    return app.Run();
+    const int status = app.Run();
+    // Everything written reaches standard output now, so that a write that fails (a closed or
+    // full output) is reported instead of being lost when the program ends.
+    rkl::FlushOutput();
+    return status;
   } catch (const rkl::ERKLError&) {
     const rkl::ErrorReport report = rkl::DescribeCurrentException();
-    rkl::WriteText(report.KindName + u": " + report.Message + u"\r\n");
+    app.DisplayError(report.KindName + u": " + report.Message);  // on standard error
     return 1;
   }
 }

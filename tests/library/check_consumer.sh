@@ -164,6 +164,12 @@ CASES
   expect_logfilter "-l debug -vn2" '1: 08:00:00 INFO db connected\n2: 08:00:05 DEBUG net ping <color=red>x</color>\n' app.log -l debug -vn2
   expect_logfilter "-t net,db --since=1m" '08:01:00 WARN db slow \303\251\n08:10:00 ERROR net lost\n' app.log -t net,db --since=1m
   expect_logfilter "-V" 'logfilter 1.0 (2026.12.26)\nShows the lines of a log that matter.\n' -V
+  # A write that fails is reported on standard error, with exit status 1.
+  if [ -w /dev/full ]; then
+    "$logfilter" app.log >/dev/full 2>"$work/stderr"; status=$?
+    [ $status = 1 ] && grep -q '^EInputOutputError: Cannot write to standard output' "$work/stderr" || {
+      fail "logfilter >/dev/full: status $status, standard error: $(cat "$work/stderr")"; }
+  fi
   # The tour shows the same help and errors.
   python3 - "$here/../../docs/LIBRARY.md" "$here/logfilter-help.txt" "$here/logfilter-errors.txt" <<'PY' || fail "docs/LIBRARY.md does not show logfilter's help and errors as they are"
 import sys
