@@ -124,6 +124,12 @@ void AppendColorMarkup(std::u16string& out, std::u16string_view text,
 void AppendColorMarkupLiteral(std::u16string& out, std::u16string_view text,
                               std::u16string_view colorNames) {
   colorNames = colorNames.substr(0, colorNames.find(u'>'));
+  // Without a "<" a text can neither open nor close a tag, not even together with the text
+  // around it; in the colours in force it needs no tags.
+  if (colorNames.empty() && text.find(u'<') == std::u16string_view::npos) {
+    out.append(text);
+    return;
+  }
   // Each piece becomes the body of a tag of its own: a body is written as it stands up to the
   // first "</color>", so a piece never holds one whole, and a line break always falls between
   // two tags.

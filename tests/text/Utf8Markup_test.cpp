@@ -85,6 +85,10 @@ TEST(ColorMarkupLiteralTest, ShowsEveryTextAsGiven) {
   EXPECT_EQ(ColorMarkupLiteral(u"a\r\nb", u"red"),
             u"<color=red>a</color>\r\n<color=red>b</color>");
   EXPECT_EQ(ColorMarkupLiteral(u"</color>"), u"<color=><</color><color=>/color></color>");
+  // A literal never forms a tag together with the text after it.
+  EXPECT_EQ(RemoveColorTags(ColorMarkupLiteral(u"<color") + u"=red>x</color>"),
+            u"<color=red>x</color>");
+  EXPECT_EQ(ColorMarkupLiteral(u"no tags here"), u"no tags here");
   // Names cannot end the tag early.
   EXPECT_EQ(RemoveColorTags(ColorMarkupLiteral(u"x", u"red>oops")), u"x");
 }

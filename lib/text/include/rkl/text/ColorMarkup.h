@@ -64,7 +64,9 @@ void AppendColorMarkup(std::u16string& out, std::u16string_view text,
 // and each "</color>" in it, which would end a body, is split between two of them; each line
 // ("\r\n") gets tags of its own, as the displays read markup line by line. Through the markup
 // writer or RemoveColorTags it gives back the very characters of `text`. A ">" in colorNames
-// would end the tag early, so colorNames is cut there. An empty text gives an empty text.
+// would end the tag early, so colorNames is cut there. An empty text gives an empty text, and
+// without colours a text without "<" comes back as it is. The result stands outside any tag of
+// the caller's: inside a body, its tags would end the caller's.
 //
 //   WriteColoredTextLine(u"Cannot read " + ColorMarkupLiteral(name, u"yellow"));
 std::u16string ColorMarkupLiteral(std::u16string_view text, std::u16string_view colorNames = {});
