@@ -2,7 +2,8 @@
 # Installs what building and testing Tolvane needs on Debian: the native toolchain and
 # GoogleTest, the MinGW-w64 cross compiler, Wine, and the tools the tests use (the shells whose
 # completions are checked, the manual page's lint, lintian for the .deb, Python's PE, schema and
-# YAML readers for the Windows program and its manifests, clang-format for the style check), and
+# YAML readers for the Windows program and its manifests, clang-format for the style check,
+# doxygen for the reference of the library), and
 # from the npm registry the validator of the GitHub workflows, into build/tools/. Packages that
 # are already installed are skipped, so a second run costs a second. Run it before
 # scripts/test-all.sh, which installs nothing.
@@ -20,6 +21,7 @@ packages=(
   pkg-config
   python3-pefile python3-jsonschema python3-yaml
   clang-format
+  doxygen
 )
 # The workflow validator, at a fixed version (tests/install/check_workflows.sh runs it).
 action_validator_version=0.6.0

@@ -204,6 +204,10 @@ void TRKCmdLineParser::SetCommandPosition(std::int32_t value) {
   if (CommandPosition_ != value) CommandPosition_ = value;
 }
 
+void TRKCmdLineParser::SetPosixShortOptions(bool value) {
+  if (PosixShortOptions_ != value) PosixShortOptions_ = value;
+}
+
 // --- Registration ------------------------------------------------------------------------------
 
 TClpOption& TRKCmdLineParser::AppendFreshOption() {
@@ -541,6 +545,11 @@ void TRKCmdLineParser::Parse() {
       std::u16string value(inlineValue);
 
       const std::int32_t found = isLong ? FindLongOption(name) : FindShortOption(name);
+      if (found < 0 && !isLong && PosixShortOptions_ &&
+          ResolvePosixShortOptions(i, std::u16string_view(entry.Param).substr(1))) {
+        entry.Parsed = true;
+        continue;
+      }
       if (found < 0) {
         AddError(name, u"Unregistered option", index);
       } else {
@@ -583,6 +592,46 @@ void TRKCmdLineParser::Parse() {
     AddError(entry.Param, u"Unknown parameter", ToInt32(i));
     AddUnknownParam(entry.Param, ToInt32(i));
   }
+}
+
+bool TRKCmdLineParser::ResolvePosixShortOptions(std::size_t entryIndex, std::u16string_view body) {
+  if (body.size() < 2 || FindShortOption(body.substr(0, 1)) < 0) return false;
+  const std::int32_t index = ToInt32(entryIndex);
+  const std::size_t count = ParsedParam_.size();
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    const std::u16string_view name = body.substr(k, 1);
+    const std::int32_t found = FindShortOption(name);
+    if (found < 0) {
+      AddError(name, u"Unregistered option", index);
+      continue;
+    }
+    TClpOption& option = Options_[static_cast<std::size_t>(found)];
+    option.Exists = true;
+    option.Parsed = true;
+    if (option.ValueRequirement == vrNone) {
+      if (k + 1 < body.size() && body[k + 1] == kClpValueSeparator) {
+        AddError(name, u"Option does not accept value", index);
+        return true;
+      }
+      continue;
+    }
+    // The first option that takes a value ends the bundle.
+    if (k + 1 < body.size()) {
+      std::u16string_view value = body.substr(k + 1);
+      if (value.front() == kClpValueSeparator) value.remove_prefix(1);
+      option.Value.assign(value);
+      ParsedParam_[entryIndex].OptionValue.assign(value);
+    } else if (entryIndex + 1 < count && (ParsedParam_[entryIndex + 1].ParamType == ptPlain ||
+                                          ParsedParam_[entryIndex + 1].ParamType == ptQuoted)) {
+      option.Value = ParsedParam_[entryIndex + 1].Param;
+      ParsedParam_[entryIndex].OptionValue = option.Value;
+      ParsedParam_[entryIndex + 1].Parsed = true;
+    } else if (option.ValueRequirement == vrRequired) {
+      AddError(name, u"Option requires value", index);
+    }
+    return true;
+  }
+  return true;
 }
 
 // --- Queries -----------------------------------------------------------------------------------

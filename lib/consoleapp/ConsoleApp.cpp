@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
+#include <rkl/cmdline/Options.h>
 #include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Console.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Strings.h>
 
@@ -232,7 +234,13 @@ void TRKConsoleApp::DisplayUsage() const { DisplayText(UsageText); }
 void TRKConsoleApp::DisplayOptions() const { DisplayText(OptionsText); }
 void TRKConsoleApp::DisplayExtraInfo() const { DisplayText(ExtraInfoText); }
 void TRKConsoleApp::DisplayExamples() const { DisplayText(ExamplesText); }
-void TRKConsoleApp::DisplayHintTryHelp() const { DisplayText(HintText); }
+void TRKConsoleApp::DisplayHintTryHelp() const {
+  if (ErrorsToStdErr) {
+    if (!IsTrimmedEmpty(HintText)) WriteToStdErr(HintText, true);
+    return;
+  }
+  DisplayText(HintText);
+}
 void TRKConsoleApp::DisplayLicense() const { DisplayText(LicenseText); }
 
 void TRKConsoleApp::DisplayColoredText(std::u16string_view message, TConsoleColors colors) const {
@@ -252,11 +260,43 @@ void TRKConsoleApp::DisplayColoredText(std::u16string_view message, TConsoleColo
 }
 
 void TRKConsoleApp::DisplayError(std::u16string_view message) const {
+  if (ErrorsToStdErr) return WriteToStdErr(message, false);
   DisplayColoredText(message, ErrorColors);
 }
 
 void TRKConsoleApp::DisplayWarning(std::u16string_view message) const {
+  if (ErrorsToStdErr) return WriteToStdErr(message, false);
   DisplayColoredText(message, WarningColors);
+}
+
+void TRKConsoleApp::WriteToStdErr(std::u16string_view text, bool markup) const {
+  std::u16string plain = markup ? RemoveColorTags(text) : std::u16string(text);
+  if (plain.size() < kLineBreak.size() ||
+      plain.compare(plain.size() - kLineBreak.size(), kLineBreak.size(), kLineBreak) != 0) {
+    plain.append(kLineBreak);
+  }
+  FlushOutput();
+  (void)platform::WriteStderr(plain);
+}
+
+std::optional<int> TRKConsoleApp::ParseOptions(TRKOptions& options) {
+  if (UsageText.empty()) UsageText = u"Usage: " + options.UsageLineStr(ExeShortName());
+  if (OptionsText.empty()) OptionsText = u"Options:\r\n" + options.UsageStr();
+  const bool parsed = options.Parse();
+  if (options.HelpRequested()) {
+    DisplaySections(true, true, true, true, true, false);
+    return 0;
+  }
+  if (options.VersionRequested()) {
+    DisplayBanner();
+    return 0;
+  }
+  if (!parsed) {
+    DisplayError(options.ErrorsStr());
+    DisplayHintTryHelp();
+    return 2;
+  }
+  return std::nullopt;
 }
 
 std::intptr_t TRKConsoleApp::ShellOpen(std::u16string_view address) const {

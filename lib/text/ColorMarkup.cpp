@@ -121,4 +121,47 @@ void AppendColorMarkup(std::u16string& out, std::u16string_view text,
   out.append(kOpenTag).append(colorNames).append(1, u'>').append(text).append(kCloseTag);
 }
 
+void AppendColorMarkupLiteral(std::u16string& out, std::u16string_view text,
+                              std::u16string_view colorNames) {
+  colorNames = colorNames.substr(0, colorNames.find(u'>'));
+  // Without a "<" a text can neither open nor close a tag, not even together with the text
+  // around it; in the colours in force it needs no tags.
+  if (colorNames.empty() && text.find(u'<') == std::u16string_view::npos) {
+    out.append(text);
+    return;
+  }
+  // Each piece becomes the body of a tag of its own: a body is written as it stands up to the
+  // first "</color>", so a piece never holds one whole, and a line break always falls between
+  // two tags.
+  auto openTag = [&] { out.append(kOpenTag).append(colorNames).append(1, u'>'); };
+  bool open = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, kLineBreak.size(), kLineBreak) == 0) {
+      if (open) out.append(kCloseTag);
+      open = false;
+      out.append(kLineBreak);
+      i += kLineBreak.size();
+      continue;
+    }
+    if (!open) openTag();
+    open = true;
+    if (text.compare(i, kCloseTag.size(), kCloseTag) == 0) {
+      // "<" ends this body, "/color>" begins the next one.
+      out.append(1, u'<').append(kCloseTag);
+      openTag();
+      ++i;
+      continue;
+    }
+    out.append(1, text[i]);
+    ++i;
+  }
+  if (open) out.append(kCloseTag);
+}
+
+std::u16string ColorMarkupLiteral(std::u16string_view text, std::u16string_view colorNames) {
+  std::u16string out;
+  AppendColorMarkupLiteral(out, text, colorNames);
+  return out;
+}
+
 }  // namespace rkl

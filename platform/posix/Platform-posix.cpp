@@ -475,6 +475,18 @@ bool WriteStdout(std::u16string_view text) {
   return FlushStdout();
 }
 
+bool WriteStderr(std::u16string_view text) {
+  std::string bytes = ToUtf8(text);
+  // The system's own line break, as on standard output.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    bytes[kept++] = bytes[i];
+  }
+  bytes.resize(kept);
+  return WriteAll(STDERR_FILENO, bytes);
+}
+
 std::uint32_t GetOutputCodePage() { return 65001; }
 
 bool SetOutputCodePage(std::uint32_t codePage) {

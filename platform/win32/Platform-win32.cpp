@@ -267,9 +267,8 @@ bool EncodeRedirectedOutput(std::u16string_view text, std::uint32_t consoleCodeP
 
 namespace {
 
-// Writes text to standard output as WriteStdout describes.
-bool WriteStdoutNow(std::u16string_view text) {
-  const HANDLE out = StdoutHandle();
+// Writes text to standard output (or another standard handle) as WriteStdout describes.
+bool WriteToStandardHandle(HANDLE out, std::u16string_view text) {
   if (out == nullptr || out == INVALID_HANDLE_VALUE) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
@@ -312,6 +311,10 @@ bool WriteStdoutNow(std::u16string_view text) {
   return true;
 }
 
+bool WriteStdoutNow(std::u16string_view text) {
+  return WriteToStandardHandle(StdoutHandle(), text);
+}
+
 // Made on first use and never destroyed, so that a flush from any destructor that runs at
 // exit, in whatever order, still finds what it holds.
 std::u16string& PendingStdout() {
@@ -343,6 +346,10 @@ bool FlushStdout() {
 bool WriteStdout(std::u16string_view text) {
   BufferStdout(text);
   return FlushStdout();
+}
+
+bool WriteStderr(std::u16string_view text) {
+  return WriteToStandardHandle(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 std::uint32_t GetOutputCodePage() { return GetConsoleOutputCP(); }

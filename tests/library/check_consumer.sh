@@ -45,6 +45,10 @@ build_against() {
   [ "$(status_of -n many)" = 1 ] || fail "greet -n many: exit status not 1"
   [ "$(status_of --no-such-option)" = 2 ] || fail "greet --no-such-option: exit status not 2"
   [ "$(status_of --help)" = 0 ] || fail "greet --help: exit status not 0"
+  # The second example, the option layer's tool, against the same install.
+  run "$work/configure-logfilter.log" cmake -S "$source/examples/logfilter" -B "$work/logfilter" "$@" \
+    -DCMAKE_PREFIX_PATH="$work/stage"
+  run "$work/build-logfilter.log" cmake --build "$work/logfilter" -j 2
   # An older major version is refused (SameMajorVersion), a newer minor one too.
   cat >"$work/version-check.cmake" <<'CMAKE'
 find_package(RKL 0.9 CONFIG QUIET PATHS "${STAGE}" NO_DEFAULT_PATH)
@@ -181,6 +185,67 @@ output)
   expect_output "-n many" 'Invalid count: "many"\nTry "greet --help" for more information.\n' -n many
   expect_output "-x" 'x - Unregistered option  (Position: 1)\nUsage: greet [-n COUNT] [--name=NAME] [-p TIME]\nTry "greet --help" for more information.\n' -x
   expect_output "--help" "$(sed 's/%/%%/g' "$(dirname "$0")/greet-help.txt")\n" --help
+
+  # logfilter: its help on standard output, its errors on standard error, as docs/LIBRARY.md
+  # shows them (logfilter-help.txt, logfilter-errors.txt).
+  logfilter=$work/logfilter/logfilter
+  [ -x "$logfilter" ] || { echo "FAILED: $logfilter was not built"; exit 1; }
+  here=$(cd "$(dirname "$0")" && pwd)
+  cd "$work" || exit 1
+  printf '08:00:00 INFO db connected\n08:00:05 DEBUG net ping <color=red>x</color>\n08:01:00 WARN db slow \303\251\r\n08:10:00 ERROR net lost\nnot a line\n' >app.log
+  "$logfilter" --help >"$work/actual" 2>"$work/stderr"
+  printf '%s\n' "$(cat "$here/logfilter-help.txt")" >"$work/expected"
+  cmp -s "$work/expected" "$work/actual" && [ ! -s "$work/stderr" ] || {
+    fail "logfilter --help: the output differs"; diff "$work/expected" "$work/actual" | sed 's/^/    /'; }
+  transcript() {
+    while IFS= read -r line; do
+      # shellcheck disable=SC2086
+      set -- $line
+      printf '$ logfilter %s\n' "$line"
+      "$logfilter" "$@" 2>&1 >/dev/null
+      printf '(exit status %s)\n' "$?"
+    done <<'CASES'
+app.log --level=loud
+app.log --levle=warn
+app.log --since=-5s
+app.log -n many
+app.log -x
+--tags
+app.log other.log
+missing.log
+CASES
+  }
+  transcript >"$work/actual"
+  cmp -s "$here/logfilter-errors.txt" "$work/actual" || {
+    fail "logfilter's errors differ"; diff "$here/logfilter-errors.txt" "$work/actual" | sed 's/^/    /'; }
+  expect_logfilter() {  # title expected(printf form) args...
+    local title=$1 expected=$2; shift 2
+    printf "$expected" >"$work/expected"
+    "$logfilter" "$@" >"$work/actual" 2>"$work/stderr"
+    cmp -s "$work/expected" "$work/actual" && [ ! -s "$work/stderr" ] || {
+      fail "logfilter $title: the output differs"; diff <(od -c "$work/expected") <(od -c "$work/actual") | sed 's/^/    /'; }
+  }
+  expect_logfilter "app.log" '08:00:00 INFO db connected\n08:01:00 WARN db slow \303\251\n08:10:00 ERROR net lost\n' app.log
+  # A line's own text is never read as colour markup; bundled short options with a value.
+  expect_logfilter "-l debug -vn2" '1: 08:00:00 INFO db connected\n2: 08:00:05 DEBUG net ping <color=red>x</color>\n' app.log -l debug -vn2
+  expect_logfilter "-t net,db --since=1m" '08:01:00 WARN db slow \303\251\n08:10:00 ERROR net lost\n' app.log -t net,db --since=1m
+  expect_logfilter "-V" 'logfilter 1.0 (2026.12.26)\nShows the lines of a log that matter.\n' -V
+  # A write that fails is reported on standard error, with exit status 1.
+  if [ -w /dev/full ]; then
+    "$logfilter" app.log >/dev/full 2>"$work/stderr"; status=$?
+    [ $status = 1 ] && grep -q '^EInputOutputError: Cannot write to standard output' "$work/stderr" || {
+      fail "logfilter >/dev/full: status $status, standard error: $(cat "$work/stderr")"; }
+  fi
+  # The tour shows the same help and errors.
+  python3 - "$here/../../docs/LIBRARY.md" "$here/logfilter-help.txt" "$here/logfilter-errors.txt" <<'PY' || fail "docs/LIBRARY.md does not show logfilter's help and errors as they are"
+import sys
+doc = open(sys.argv[1], encoding="utf-8").read()
+for name in sys.argv[2:]:
+    text = open(name, encoding="utf-8").read().rstrip("\n")
+    if text not in doc:
+        print(f"docs/LIBRARY.md lacks the text of {name}")
+        sys.exit(1)
+PY
   ;;
 cross)
   build=$1 source=$2 work=$3 toolchain=$4 emulator=$5; shift 5

@@ -7,6 +7,7 @@
 // from the system's own encoding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -147,6 +148,13 @@ bool WriteStdout(std::u16string_view text);
 void BufferStdout(std::u16string_view text);
 std::size_t BufferedStdoutSize();
 bool FlushStdout();
+
+// Writes text to standard error at once (nothing is held back): POSIX in UTF-8, each "\r\n" as
+// "\n"; Windows to a console with WriteConsoleW, and redirected in the console's output code
+// page as WriteStdout writes. Returns false when the write fails (the last-error code is then
+// set). Nothing else in the layer writes there; call FlushStdout first to keep the order of
+// what both reach a terminal in.
+bool WriteStderr(std::u16string_view text);
 
 // The console output code page (Windows GetConsoleOutputCP / SetConsoleOutputCP; 0 when the
 // process has no console). POSIX has none: it reports 65001 and accepts only that.

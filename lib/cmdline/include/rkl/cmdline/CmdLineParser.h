@@ -12,6 +12,7 @@
 // throws for bad input: every problem on the command line becomes a TClpError record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -211,6 +212,16 @@ class TRKCmdLineParser {
   // 1-based argument position of the command; -1: no command.
   std::int32_t CommandPosition() const { return CommandPosition_; }
   void SetCommandPosition(std::int32_t value);
+  // The POSIX conventions for short options, off by default. When on, a short-option argument
+  // whose whole name is not registered is read as getopt reads it, provided its first character
+  // is a registered short name: single-character options bundled in one argument ("-abc" is
+  // -a -b -c) and a value attached to its option ("-n2" is -n 2; "-vn2" is -v -n 2). The first
+  // option of the bundle that takes a value takes the rest of the argument (one "=" in front of
+  // it dropped), or the next argument by the usual rule when nothing is left; a character that
+  // is no registered short name is an "Unregistered option" error of its own. A registered name
+  // always wins: with "hwnd" registered, "-hwnd" stays that option.
+  bool PosixShortOptions() const { return PosixShortOptions_; }
+  void SetPosixShortOptions(bool value);
 
   // The characters that begin a short option, fixed at construction.
   std::u16string_view ShortOptionPrefixes() const { return ShortOptionPrefixes_; }
@@ -330,6 +341,8 @@ class TRKCmdLineParser {
   // `defaultValue` only when no option of that name is registered; a registered option that was
   // not given yields "".
   std::u16string GetOptionValue(std::u16string_view name, std::u16string_view defaultValue) const;
+  // GetOptionValue with an empty default.
+  std::u16string GetOptionValue(std::u16string_view name) const { return GetOptionValue(name, {}); }
 
   // --- The options section of a help text, for one category (empty: all) in UsageFormat.
   // Hidden options are left out; names column at most maxNamesWidth wide; help texts wrapped
@@ -348,6 +361,9 @@ class TRKCmdLineParser {
   // Parse's refusal: records the error and returns true for a line RefuseAmbiguousQuotes
   // refuses.
   bool RefuseIfAmbiguousQuotes();
+  // Parse's reading of a short-option argument under PosixShortOptions: true when `body` (the
+  // argument without its prefix) was read as bundled options or an option with its value.
+  bool ResolvePosixShortOptions(std::size_t entryIndex, std::u16string_view body);
 
   // The platform's argument list, read on first need: on Windows only the SystemArgs mode uses
   // it, and reading it loads a system library that a run in the system's mode never needs.
@@ -379,6 +395,7 @@ class TRKCmdLineParser {
   TClpUsageFormat UsageFormat_ = OneColumn;
   std::int32_t CommandPosition_ = -1;
   std::u16string ParsedCommand_;
+  bool PosixShortOptions_ = false;
 };
 
 }  // namespace rkl

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/cmdline/Options.h>
 #include <rkl/consoleapp/SimpleLogger.h>
 #include <rkl/text/Console.h>
 #include <rkl/platform/Platform.h>
@@ -53,6 +55,7 @@ class TRKAppDate {
   mutable bool Known_ = false;
 };
 
+// Kept for ParamCount on Windows; not part of the stable surface.
 // The number of arguments after the program name on a raw command line, by the rule a Windows
 // program's command line is counted with: characters 1 to 32 separate arguments; a double quote
 // starts a run up to the next one (or the end) in which they do not, and the quotes are dropped;
@@ -103,6 +106,13 @@ class TRKConsoleApp {
 
   // The shell that ShellOpen asks. Tests put a fake here.
   platform::Shell* Shell = &platform::SystemShell();
+
+  // Where DisplayError, DisplayWarning and DisplayHintTryHelp write: standard output (false, the
+  // default) or standard error (true), as a tool whose output is piped on wants. On standard
+  // error the texts are written without colours (markup removed), each ending with one line
+  // break, after everything written to standard output so far has been flushed; a failed write
+  // there is not reported.
+  bool ErrorsToStdErr = false;
 
   // --- Run state ---
   // True once Terminate has been called.
@@ -168,6 +178,18 @@ class TRKConsoleApp {
   void DisplayError(std::u16string_view message) const;    // in ErrorColors
   void DisplayWarning(std::u16string_view message) const;  // in WarningColors
 
+  // --- Options described with TRKOptions ---
+  // Parses the command line with `options` (which describes options for CmdLineParser) and
+  // answers what a tool answers the same way every time. Fills UsageText ("Usage: " and
+  // options.UsageLineStr with ExeShortName) and OptionsText ("Options:" and options.UsageStr)
+  // when they are empty. Then: help asked for (options.HelpFlag) - the banner, usage, options,
+  // extra information and examples, result 0; the version (options.VersionFlag) - the banner,
+  // result 0; errors - each through DisplayError, then DisplayHintTryHelp, result 2. Otherwise
+  // no result: the run goes on with the options' variables filled.
+  //
+  //   if (std::optional<int> done = ParseOptions(opts)) return *done;
+  std::optional<int> ParseOptions(TRKOptions& options);
+
   // --- Web pages ---
   // Asks the shell to open the address with the verb "open" (no owner window, SW_SHOW) and
   // returns the shell's result, > 32 on success, unchecked. An empty address fails there.
@@ -176,6 +198,9 @@ class TRKConsoleApp {
   std::intptr_t GoToSourcePage() const;
 
  private:
+  // Writes text to standard error as ErrorsToStdErr describes (`markup`: remove colour tags).
+  void WriteToStdErr(std::u16string_view text, bool markup) const;
+
   bool Terminated_ = false;
   bool TrimExtFromExeName_ = false;
   std::u16string AppFullNameFormat_ =

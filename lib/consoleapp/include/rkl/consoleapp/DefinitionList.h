@@ -4,12 +4,16 @@
 // character, colour tags included. The list only builds text; the displays print it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace rkl {
+
+// The most empty lines AsText puts between two items; a larger count gives this many.
+inline constexpr std::int32_t kDefinitionListMaxEmptyLines = 1000;
 
 struct TRKDefinitionItem {
   std::u16string Term;  // may carry colour markup, laid out as ordinary characters
@@ -30,7 +34,8 @@ class TRKDefinitionList {
   // Removes every item.
   void Clear();
   // The items in the order of addition: term, line break, definition, line break, then
-  // `emptyLinesBetween` further line breaks (none when it is 0 or less). Blanks and line breaks
+  // `emptyLinesBetween` further line breaks (none when it is 0 or less, at most
+  // kDefinitionListMaxEmptyLines). Blanks and line breaks
   // at both ends of the whole text are removed, so it never ends with a line break; an item with
   // an empty definition leaves an empty line where the definition would stand.
   //
@@ -39,6 +44,8 @@ class TRKDefinitionList {
   //   list.AsText(1) == u"open\r\n  Opens the item.\r\n\r\nedit\r\n  Opens the item for editing."
   std::u16string AsText(std::int32_t emptyLinesBetween) const;
   // Appends what AsText(emptyLinesBetween) returns to `out`; what `out` held stays as it was.
+  // This and TextLengthEstimate are kept for the launcher's help screen and are not part of the
+  // stable surface.
   void AppendText(std::u16string& out, std::int32_t emptyLinesBetween) const;
   // A length that AsText's result stays within for ordinary texts (the texts, room for the
   // indents of a few wrapped lines, the line breaks), to reserve room ahead. Not a bound: a text

@@ -58,4 +58,19 @@ bool ReadColorMarkup(std::u16string_view text, ColorMarkupSink& sink);
 void AppendColorMarkup(std::u16string& out, std::u16string_view text,
                        std::u16string_view colorNames);
 
+// Markup that shows `text` exactly as given, whatever it holds, in the colours colorNames names
+// (empty: the colours in force): for a user's file name, an argument or a line read from a file
+// inside a coloured message. Nothing in the text is read as markup: it is put into tag bodies,
+// and each "</color>" in it, which would end a body, is split between two of them; each line
+// ("\r\n") gets tags of its own, as the displays read markup line by line. Through the markup
+// writer or RemoveColorTags it gives back the very characters of `text`. A ">" in colorNames
+// would end the tag early, so colorNames is cut there. An empty text gives an empty text, and
+// without colours a text without "<" comes back as it is. The result stands outside any tag of
+// the caller's: inside a body, its tags would end the caller's.
+//
+//   WriteColoredTextLine(u"Cannot read " + ColorMarkupLiteral(name, u"yellow"));
+std::u16string ColorMarkupLiteral(std::u16string_view text, std::u16string_view colorNames = {});
+void AppendColorMarkupLiteral(std::u16string& out, std::u16string_view text,
+                              std::u16string_view colorNames = {});
+
 }  // namespace rkl

@@ -62,6 +62,7 @@ enum TTimeIntervalUnit : std::uint8_t {
 [[nodiscard]] bool TryParseTimeInterval(std::u16string_view text, std::uint64_t& milliseconds,
                                         TTimeIntervalUnit defaultUnit);
 
+// Kept for the launcher's window-handle values; not part of the stable surface.
 // Text to a signed 32-bit integer, with the hexadecimal marks of the unsigned readers above but
 // blanks only in front and a sign of its own: leading blanks, an optional sign, then decimal digits
 // (within the signed 32-bit range) or a hexadecimal mark ("$", "x", "X", "0x", "0X") with one to

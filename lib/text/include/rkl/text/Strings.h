@@ -3,6 +3,7 @@
 // "ASCII upper case" turns only a-z into A-Z; "full" case mapping is the system's Unicode one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -97,9 +98,18 @@ std::u16string FullLowerCase(std::u16string_view text);
 
 // --- The TStr family ----------------------------------------------------------------------------
 std::u16string TrimLower(std::u16string_view text);  // full lower case, then trim
-// Note the argument order: the prefix (or suffix) comes first.
+// Note the argument order: the prefix (or suffix) comes first. TextStartsWith and TextEndsWith
+// below take the text first, the usual order.
 bool StartsWith(std::u16string_view prefix, std::u16string_view text, bool ignoreCase);
 bool EndsWith(std::u16string_view suffix, std::u16string_view text);
+// StartsWith and EndsWith with the text first: TextStartsWith(u"--help", u"--") is true.
+inline bool TextStartsWith(std::u16string_view text, std::u16string_view prefix,
+                           bool ignoreCase = false) {
+  return StartsWith(prefix, text, ignoreCase);
+}
+inline bool TextEndsWith(std::u16string_view text, std::u16string_view suffix) {
+  return EndsWith(suffix, text);
+}
 bool StartsWithHexPrefix(std::u16string_view text);  // "$", "0x" or "0X"
 
 // --- Echoing text the program did not write ---------------------------------------------------
