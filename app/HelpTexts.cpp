@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/Colors.h"
 #include "app/Concat.h"
+#include "app/FixedText.h"
 #include "app/HelpTexts.h"
 #include "app/LauncherOptions.h"
 #include "app/Procs.h"

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/Colors.h"
+#include "app/FixedText.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 // The launcher's options, one id per row of kLauncherOptions and in its order.
