@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <utility>
@@ -126,7 +128,7 @@ void TApp::ProcessOptions() {
   // for the help.
   const std::span<const TLauncherOptionId> information = kInformationOrder;
   if (given(information.front())) {
-    AnswerInformation(information.front());
+    (void)HandleGivenOption(information.front());
     return;
   }
   if (clp.ErrorCount() > 0) {
@@ -134,19 +136,20 @@ void TApp::ProcessOptions() {
     return;
   }
   if (ParamCount() == 0) {
-    AnswerInformation(loHelp);
+    (void)HandleGivenOption(loHelp);
     return;
   }
   for (const TLauncherOptionId id : information.subspan(1)) {
     if (given(id)) {
-      AnswerInformation(id);
+      (void)HandleGivenOption(id);
       return;
     }
   }
 
   // The launch options, in table order; the first invalid value ends the run.
   for (const TLauncherOption& option : kLauncherOptions) {
-    if (option.Use == ouLaunch && IsLauncherOptionGiven(clp, option) && !TakeLaunchValue(option)) {
+    if (option.Use == ouLaunch && IsLauncherOptionGiven(clp, option) &&
+        !HandleGivenOption(option.Id)) {
       return;
     }
   }
@@ -165,117 +168,158 @@ void TApp::ProcessOptions() {
   AppParams.FileName = clp.GetUnknownParam(0).Param;
 }
 
-void TApp::AnswerInformation(TLauncherOptionId id) {
-  switch (id) {
-    case loDevInfo:
-      DisplayBuildInfo();
-      Terminate();
-      return;
-    case loHelp:
-    case loQuestionMark: DisplayHelpAndExit(0); return;
-    case loHome:
-      (void)GoToHomePage();
-      Terminate();
-      return;
-    case loSource:
-      (void)GoToSourcePage();
-      Terminate();
-      return;
-    case loVersion: DisplayBannerAndExit(0); return;
-    case loLicense:
-      WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
-      DisplayLicense();
-      Terminate();
-      return;
-    case loOperation:
-    case loParams:
-    case loDirectory:
-    case loShowCmd:
-    case loWait:
-    case loWaitTime:
-    case loWindowHandle: return;  // launch options: their values are taken by TakeLaunchValue
-  }
+std::u16string TApp::OptionValue(TLauncherOptionId id) const {
+  return CmdLineParser->GetOptionValue(LauncherOption(id).ShortName, u"");
 }
 
-bool TApp::TakeLaunchValue(const TLauncherOption& option) {
-  const TRKCmdLineParser& clp = *CmdLineParser;
-  const auto value = [&clp, &option] { return clp.GetOptionValue(option.ShortName, u""); };
+// The primary template is only ever instantiated for a row that has no handling of its own.
+template <TLauncherOptionId Id>
+bool TApp::HandleOption() {
+  static_assert(static_cast<int>(Id) < 0, "an option of kLauncherOptions has no HandleOption");
+  return false;
+}
 
-  switch (option.Id) {
-    case loOperation: AppParams.Operation = value(); return true;
-    case loParams: AppParams.Parameters = value(); return true;
-    case loDirectory: AppParams.Directory = value(); return true;
+template <>
+bool TApp::HandleOption<loOperation>() {
+  AppParams.Operation = OptionValue(loOperation);
+  return true;
+}
 
-    case loShowCmd: {
-      TShowCmd showCmd;
-      if (!TryGetShowCmd(value(), true, showCmd)) {
-        DisplayError(u"Invalid value for the -s option!");
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      AppParams.ShowCmd = showCmd.Value;
+template <>
+bool TApp::HandleOption<loParams>() {
+  AppParams.Parameters = OptionValue(loParams);
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loDirectory>() {
+  AppParams.Directory = OptionValue(loDirectory);
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loShowCmd>() {
+  TShowCmd showCmd;
+  if (!TryGetShowCmd(OptionValue(loShowCmd), true, showCmd)) {
+    DisplayError(u"Invalid value for the -s option!");
+    SetExitCodeAndTerminate(1);
+    return false;
+  }
+  AppParams.ShowCmd = showCmd.Value;
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loWait>() {
+  const std::u16string mode = AsciiLowerCase(OptionValue(loWait));
+  const std::span<const TOptionValue> modes = LauncherOption(loWait).Values;
+  if (mode.empty()) {
+    AppParams.WaitFor = static_cast<TWaitFor>(modes.front().Code);
+    return true;
+  }
+  for (const TOptionValue& known : modes) {
+    if (mode == known.Name) {
+      AppParams.WaitFor = static_cast<TWaitFor>(known.Code);
       return true;
     }
+  }
+  DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
+  WriteColoredTextLine(u"Expected: " + ColorText(modes[0].Name, WaitForColor) + u" OR " +
+                       ColorText(modes[1].Name, WaitForColor));
+  SetExitCodeAndTerminate(1);
+  return false;
+}
 
-    case loWait: {
-      const std::u16string mode = AsciiLowerCase(value());
-      if (mode.empty() || mode == u"finish") {
-        AppParams.WaitFor = wfFinish;
-      } else if (mode == u"idle") {
-        AppParams.WaitFor = wfIdle;
-      } else {
-        DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
-        WriteColoredTextLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
-                             ColorText(u"idle", WaitForColor));
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      return true;
-    }
-
-    case loWaitTime: {
-      // A time-out without a wait is not looked at.
-      if (!IsLauncherOptionGiven(clp, LauncherOption(loWait))) {
-        DisplayWarning(
-            u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not "
-            u"specified.");
-        return true;
-      }
-      const std::u16string time = AsciiLowerCase(value());
-      if (time == u"infinite") {
-        AppParams.WaitTime = platform::kInfinite;
-      } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
-        DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
-        WriteText(u"Cannot convert specified value to time.\r\n");
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      return true;
-    }
-
-    case loWindowHandle: {
-      std::u16string text = value();
-      if (StartsWith(u"0x", text, true)) text = u"$" + text.substr(2);
-      std::int32_t handle = 0;
-      if (!TryStrToInt32(text, handle)) {
-        DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(text) +
-                     u"\" is not a valid integer value!");
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      AppParams.WindowHandle = static_cast<std::intptr_t>(handle);
-      return true;
-    }
-
-    case loHelp:
-    case loQuestionMark:
-    case loVersion:
-    case loLicense:
-    case loHome:
-    case loSource:
-    case loDevInfo: return true;  // information options: answered by AnswerInformation
+template <>
+bool TApp::HandleOption<loWaitTime>() {
+  // A time-out without a wait is not looked at.
+  if (!IsLauncherOptionGiven(*CmdLineParser, LauncherOption(loWait))) {
+    DisplayWarning(
+        u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not "
+        u"specified.");
+    return true;
+  }
+  const std::u16string time = AsciiLowerCase(OptionValue(loWaitTime));
+  if (time == LauncherOption(loWaitTime).Values.front().Name) {
+    AppParams.WaitTime = platform::kInfinite;
+  } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
+    DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
+    WriteText(u"Cannot convert specified value to time.\r\n");
+    SetExitCodeAndTerminate(1);
+    return false;
   }
   return true;
+}
+
+template <>
+bool TApp::HandleOption<loWindowHandle>() {
+  std::u16string text = OptionValue(loWindowHandle);
+  if (StartsWith(u"0x", text, true)) text = u"$" + text.substr(2);
+  std::int32_t handle = 0;
+  if (!TryStrToInt32(text, handle)) {
+    DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(text) +
+                 u"\" is not a valid integer value!");
+    SetExitCodeAndTerminate(1);
+    return false;
+  }
+  AppParams.WindowHandle = static_cast<std::intptr_t>(handle);
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loHelp>() {
+  DisplayHelpAndExit(0);
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loQuestionMark>() {
+  DisplayHelpAndExit(0);
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loVersion>() {
+  DisplayBannerAndExit(0);
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loLicense>() {
+  WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
+  DisplayLicense();
+  Terminate();
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loHome>() {
+  (void)GoToHomePage();
+  Terminate();
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loSource>() {
+  (void)GoToSourcePage();
+  Terminate();
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loDevInfo>() {
+  DisplayBuildInfo();
+  Terminate();
+  return false;
+}
+
+bool TApp::HandleGivenOption(TLauncherOptionId id) {
+  // One handler per row, in the table's order: made from the table, so no row can be left out.
+  using Handler = bool (TApp::*)();
+  static constexpr auto kHandlers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Handler, sizeof...(I)>{&TApp::HandleOption<static_cast<TLauncherOptionId>(I)>...};
+  }(std::make_index_sequence<kLauncherOptions.size()>{});
+  return (this->*kHandlers[static_cast<std::size_t>(id)])();
 }
 
 void TApp::PerformShellOperation() {

@@ -57,11 +57,16 @@ class TApp : public rkl::TRKConsoleApp {
   // The three lists and the usage, extra-information, examples and hint texts (HelpTexts.cpp).
   void BuildHelpTexts();
   void DisplayBuildInfo();
-  // The answer to an information option: a display or a web page, and the end of the run.
-  void AnswerInformation(TLauncherOptionId id);
-  // Takes a given launch option's value into AppParams. An invalid value is reported and ends
-  // the run: false.
-  bool TakeLaunchValue(const TLauncherOption& option);
+  // What the run does with the given option of row Id: an information option's answer (a
+  // display or a web page, and the end of the run), or a launch option's value taken into
+  // AppParams. False once the run has ended (an answer, or an invalid value reported). One
+  // specialization per row of kLauncherOptions (App.cpp); a row without one does not build.
+  template <TLauncherOptionId Id>
+  bool HandleOption();
+  // HandleOption of the row `id`.
+  bool HandleGivenOption(TLauncherOptionId id);
+  // The given option's value, its enclosing quotes removed.
+  std::u16string OptionValue(TLauncherOptionId id) const;
   void SetExitCodeAndTerminate(std::int32_t exitCode);
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,8 +46,8 @@ constexpr std::u16string_view kRule =
     u"------------------------------------------------------------";
 
 // The options part of the usage line, made from the option table when the program is compiled:
-// each option the help shows, in table order, in brackets with its value's name, as in
-// «[-o Operation] [-w [finish|idle]] [--license]».
+// each option the help shows, in table order, in brackets with its value's name (a choice: its
+// values), as in «[-o Operation] [-w [finish|idle]] [--license]».
 constexpr auto kUsageOptions = FixedText([](auto& out) {
   bool first = true;
   for (const TLauncherOption& o : kLauncherOptions) {
@@ -55,23 +56,23 @@ constexpr auto kUsageOptions = FixedText([](auto& out) {
     first = false;
     out.Append(o.ShortName.empty() ? u"--" : u"-");
     out.Append(o.ShortName.empty() ? o.LongName : o.ShortName);
-    if (!o.UsageValue.empty()) {
+    const auto alternative = [&out, &o](std::u16string_view name) {
+      if (o.Color.empty()) {
+        out.Append(name);
+      } else {
+        out.AppendColored(name, o.Color);
+      }
+    };
+    if (o.ValueKind != vkNone) {
       const bool optional = o.ValueRequirement == vrOptional;
       out.Append(optional ? u" [" : u" ");
-      std::u16string_view rest = o.UsageValue;
-      for (bool more = true; more;) {
-        const std::size_t bar = rest.find(u'|');
-        more = bar != std::u16string_view::npos;
-        const std::u16string_view alternative = rest.substr(0, bar);
-        if (o.Color.empty()) {
-          out.Append(alternative);
-        } else {
-          out.AppendColored(alternative, o.Color);
+      if (o.ValueKind == vkChoice) {
+        for (std::size_t i = 0; i < o.Values.size(); ++i) {
+          if (i > 0) out.Append(u"|");
+          alternative(o.Values[i].Name);
         }
-        if (more) {
-          out.Append(u"|");
-          rest.remove_prefix(bar + 1);
-        }
+      } else {
+        alternative(o.UsageValue);
       }
       if (optional) out.Append(u"]");
     }
@@ -128,16 +129,11 @@ void TApp::BuildHelpTexts() {
   }
 
   WaitForList = NewHelpList(60);
-  WaitForList->Items.reserve(2);
-  WaitForList->AddDefinition(
-      ColorText(u"finish", WaitForColor),
-      u"Wait until the running program (specified in the FILE parameter) finishes its operation, "
-      u"or until the time-out interval (-t option) has elapsed.");
-  WaitForList->AddDefinition(
-      ColorText(u"idle", WaitForColor),
-      u"Waits until the specified program has finished processing its initial input and is "
-      u"waiting for user input with no input pending, or until the time-out interval (-t "
-      u"option) has elapsed.");
+  const std::span<const TOptionValue> waitModes = LauncherOption(loWait).Values;
+  WaitForList->Items.reserve(waitModes.size());
+  for (const TOptionValue& mode : waitModes) {
+    WaitForList->AddDefinition(ColorText(mode.Name, WaitForColor), std::u16string(mode.Description));
+  }
 
   // Every text below names the program as it is called now, its extension trimmed.
   const std::u16string exe = ExeShortName();

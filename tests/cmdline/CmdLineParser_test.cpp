@@ -794,10 +794,18 @@ TEST(CmdLineParserRegistryTest, IgnoreCaseFoldsAsciiLettersOnly) {
 TEST(CmdLineParserRegistryTest, LookupsAndCounts) {
   TRKCmdLineParser p(u"t", {u"t"});
   RegisterLauncherOptions(p);
-  EXPECT_EQ(p.OptionCount(), 14);
   // Hidden options and every category count: "?" is short-only, "dev-info" long-only.
-  EXPECT_EQ(p.ShortOptionCount(), 10);
-  EXPECT_EQ(p.LongOptionCount(), 13);
+  std::int32_t shortNames = 0;
+  std::int32_t longNames = 0;
+  for (const TLauncherOption& o : kLauncherOptions) {
+    shortNames += o.ShortName.empty() ? 0 : 1;
+    longNames += o.LongName.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(p.OptionCount(), static_cast<std::int32_t>(kLauncherOptions.size()));
+  EXPECT_EQ(p.ShortOptionCount(), shortNames);
+  EXPECT_EQ(p.LongOptionCount(), longNames);
+  EXPECT_LT(shortNames, p.OptionCount());
+  EXPECT_LT(longNames, p.OptionCount());
   EXPECT_EQ(p.FindOption(u"hwnd"), 6);
   EXPECT_EQ(p.FindOption(u"window-handle"), 6);
   EXPECT_EQ(p.FindShortOption(u"window-handle"), -1);
