@@ -317,8 +317,10 @@ bool TApp::HandleGivenOption(TLauncherOptionId id) {
   // One handler per row, in the table's order: made from the table, so no row can be left out.
   using Handler = bool (TApp::*)();
   static constexpr auto kHandlers = []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Handler, sizeof...(I)>{&TApp::HandleOption<static_cast<TLauncherOptionId>(I)>...};
-  }(std::make_index_sequence<kLauncherOptions.size()>{});
+    return std::array<Handler, sizeof...(I)>{
+        &TApp::HandleOption<static_cast<TLauncherOptionId>(I)>...};
+  }
+  (std::make_index_sequence<kLauncherOptions.size()>{});
   return (this->*kHandlers[static_cast<std::size_t>(id)])();
 }
 

@@ -80,6 +80,24 @@ constexpr auto kUsageOptions = FixedText([](auto& out) {
   }
 });
 
+// The verbs of the help's OPERATIONS section.
+constexpr TOperationHelp kOperations[] = {
+    {u"open",
+     u"Opens the item specified by the FILE parameter. The item can be a file or folder or "
+     u"URL."},
+    {u"edit",
+     u"Launches an editor and opens the document for editing. If FILE is not a document file, "
+     u"the Tolvane will fail."},
+    {u"explore", u"Explores a folder specified by FILE."},
+    {u"find", u"Initiates a search beginning in the directory specified by -d option."},
+    {u"print",
+     u"Prints the file specified by FILE. If FILE is not a document file, the program fails."},
+    {u"runas",
+     u"Launches an application as Administrator. User Account Control (UAC) will prompt the "
+     u"user for consent to run the application elevated or enter the credentials of an "
+     u"administrator account used to run the application."},
+    {u"properties", u"Displays the file or folder's properties."},
+};
 // A list in the layout of the help: terms not indented, definitions indented by two and wrapped
 // at 90 characters.
 std::unique_ptr<TRKDefinitionList> NewHelpList(std::int32_t termMaxLineLen) {
@@ -93,28 +111,16 @@ std::unique_ptr<TRKDefinitionList> NewHelpList(std::int32_t termMaxLineLen) {
 
 }  // namespace
 
+std::span<const TOperationHelp> HelpOperations() { return kOperations; }
+
 void TApp::BuildHelpTexts() {
   OperationList = NewHelpList(60);
-  const std::pair<std::u16string_view, std::u16string_view> operations[] = {
-      {u"open",
-       u"Opens the item specified by the FILE parameter. The item can be a file or folder or "
-       u"URL."},
-      {u"edit",
-       u"Launches an editor and opens the document for editing. If FILE is not a document file, "
-       u"the Tolvane will fail."},
-      {u"explore", u"Explores a folder specified by FILE."},
-      {u"find", u"Initiates a search beginning in the directory specified by -d option."},
-      {u"print",
-       u"Prints the file specified by FILE. If FILE is not a document file, the program fails."},
-      {u"runas",
-       u"Launches an application as Administrator. User Account Control (UAC) will prompt the "
-       u"user for consent to run the application elevated or enter the credentials of an "
-       u"administrator account used to run the application."},
-      {u"properties", u"Displays the file or folder's properties."},
-  };
-  OperationList->Items.reserve(std::size(operations));
-  for (const auto& [term, definition] : operations) {
-    OperationList->AddDefinition(ColorText(term, OperationColor), std::u16string(definition));
+
+  const std::span<const TOperationHelp> operations = HelpOperations();
+  OperationList->Items.reserve(operations.size());
+  for (const TOperationHelp& operation : operations) {
+    OperationList->AddDefinition(ColorText(operation.Verb, OperationColor),
+                                 std::u16string(operation.Description));
   }
 
   ShowCmdList = NewHelpList(200);
@@ -132,7 +138,8 @@ void TApp::BuildHelpTexts() {
   const std::span<const TOptionValue> waitModes = LauncherOption(loWait).Values;
   WaitForList->Items.reserve(waitModes.size());
   for (const TOptionValue& mode : waitModes) {
-    WaitForList->AddDefinition(ColorText(mode.Name, WaitForColor), std::u16string(mode.Description));
+    WaitForList->AddDefinition(ColorText(mode.Name, WaitForColor),
+                               std::u16string(mode.Description));
   }
 
   // Every text below names the program as it is called now, its extension trimmed.

@@ -240,7 +240,7 @@ last, before another option, or as
            u"s (seconds), m (minutes), h (hours), d (days). If no unit is specified, "
            u"milliseconds will be used. The value INFINITE means no time limit.",
        .ValueName = u"time",
-       .Summary = u"Time-out: 250, 1.5s, 2m, 1h, 1d, infinite",
+       .Summary = u"Time-out (250, 1.5s, 2m, 1h, 1d, infinite)",
        .Manual = uR"(The time-out of the wait, given with
 .BR \-w :
 a number of milliseconds, or a number with a unit
@@ -269,8 +269,7 @@ A wait that ends by its time-out is a success.)"},
        .Id = loWindowHandle,
        .ValueKind = vkText,
        .UsageValue = u"WindowHandle",
-       .HelpText =
-           u"A handle to the parent window used for displaying an UI or error messages.",
+       .HelpText = u"A handle to the parent window used for displaying an UI or error messages.",
        .ValueName = u"handle",
        .Summary = u"Parent window handle",
        .Manual = uR"(A parent window for the shell's dialogs and error messages, a signed 32-bit
