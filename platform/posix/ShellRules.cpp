@@ -193,14 +193,14 @@ bool operator==(const Command& a, const Command& b) {
 Failure FailureFromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return {kSeErrFileNotFound, static_cast<std::uint32_t>(error)};
+    case ENOTDIR: return {ShellCode(ShellError::FileNotFound), static_cast<std::uint32_t>(error)};
     case EACCES:
-    case EPERM: return {kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
+    case EPERM: return {ShellCode(ShellError::AccessDenied), static_cast<std::uint32_t>(error)};
     default: return {0, static_cast<std::uint32_t>(error)};
   }
 }
 
-Failure NoHandler() { return {kSeErrNoAssociation, 0}; }
+Failure NoHandler() { return {ShellCode(ShellError::NoAssociation), 0}; }
 
 const ShellLookups& ProcessLookups() {
   static const ShellLookups lookups = MakeProcessLookups();
@@ -230,15 +230,16 @@ Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& l
   const Outcome<FileFacts> facts = lookups.Stat(directory);
   if (!facts) {
     const std::uint32_t error = facts.Error().Error;
-    if (error == EACCES || error == EPERM) return Failure{kSeErrAccessDenied, error};
+    if (error == EACCES || error == EPERM)
+      return Failure{ShellCode(ShellError::AccessDenied), error};
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) {
-      return Failure{kSeErrPathNotFound, error};
+      return Failure{ShellCode(ShellError::PathNotFound), error};
     }
     return Failure{0, error};
   }
-  if (!facts->Folder) return Failure{kSeErrPathNotFound, ENOTDIR};
+  if (!facts->Folder) return Failure{ShellCode(ShellError::PathNotFound), ENOTDIR};
   if (const int error = lookups.Access(directory, X_OK); error != 0) {
-    return Failure{kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
+    return Failure{ShellCode(ShellError::AccessDenied), static_cast<std::uint32_t>(error)};
   }
   return {};
 }
@@ -263,7 +264,7 @@ bool IsAddress(std::string_view name) {
 
 Outcome<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
                        const ShellLookups& lookups) {
-  const Failure notFound{kSeErrFileNotFound, ENOENT};
+  const Failure notFound{ShellCode(ShellError::FileNotFound), ENOENT};
   if (name.empty()) return notFound;
   Item item;
   if (IsAddress(name)) {
@@ -464,7 +465,7 @@ Outcome<void> HandlerFailure(Watch how, bool exited, int exitCode) {
     case Watch::HandOff:
       if (exited && exitCode == 0) return {};
       if (exited && exitCode == 2)
-        return Failure{kSeErrFileNotFound, ENOENT};  // the item does not exist
+        return Failure{ShellCode(ShellError::FileNotFound), ENOENT};  // the item does not exist
       return NoHandler();  // no program for this kind of item, or it could not start
     case Watch::Printing:
       if (exited && exitCode == 0) return {};
@@ -502,7 +503,7 @@ Failure StartFailure(int error, const std::string& program) {
     // Unreadable, or no descriptor left to look: is it there at all?
     struct stat st {};
     if (::stat(program.c_str(), &st) != 0) return FailureFromErrno(error);
-    return {kSeErrLibraryNotFound, ENOENT};
+    return {ShellCode(ShellError::DllNotFound), ENOENT};
   }
   char head[2] = {0, 0};
   ssize_t n;
@@ -510,8 +511,9 @@ Failure StartFailure(int error, const std::string& program) {
     n = ::read(fd, head, sizeof head);
   } while (n < 0 && errno == EINTR);
   ::close(fd);
-  if (n == 2 && head[0] == '#' && head[1] == '!') return {kSeErrAssociationIncomplete, ENOENT};
-  return {kSeErrLibraryNotFound, ENOENT};
+  if (n == 2 && head[0] == '#' && head[1] == '!')
+    return {ShellCode(ShellError::AssociationIncomplete), ENOENT};
+  return {ShellCode(ShellError::DllNotFound), ENOENT};
 }
 
 }  // namespace rkl::platform::posix
