@@ -9,6 +9,7 @@
 #include "app/Colors.h"
 #include "app/HelpTexts.h"
 #include "app/LauncherOptions.h"
+#include "app/Messages.h"
 #include "app/Procs.h"
 #include "app/Version.h"
 #include <rkl/text/Console.h>
@@ -95,6 +96,20 @@ void TApp::RegisterOptions() {
   SetUpLauncherParser(*CmdLineParser, kPlatformParsingMode, &OptionsText);
 }
 
+void TApp::ShowMessage(TLauncherMessageId id, std::initializer_list<std::u16string_view> values) {
+  std::size_t next = 0;
+  for (const TMessagePart& part : LauncherMessage(id).Parts) {
+    if (part.Text.empty()) continue;
+    const std::u16string text = MessagePartStr(part, values.begin(), values.size(), next);
+    switch (part.Style) {
+      case msError: DisplayError(text); break;
+      case msWarning: DisplayWarning(text); break;
+      case msMarkup: WriteColoredTextLine(text); break;
+      case msPlain: WriteText(text + u"\r\n"); break;
+    }
+  }
+}
+
 void TApp::SetExitCodeAndTerminate(std::int32_t exitCode) {
   ExitCode = exitCode;
   Terminate();
@@ -156,12 +171,12 @@ void TApp::ProcessOptions() {
 
   const std::int32_t fileCount = clp.UnknownParamCount();
   if (fileCount == 0) {
-    DisplayError(u"File name/URL not specified!");
+    ShowMessage(lmNoFile);
     SetExitCodeAndTerminate(1);
     return;
   }
   if (fileCount > 1) {
-    DisplayError(u"Only one file name/URL was expected!");
+    ShowMessage(lmTooManyFiles);
     SetExitCodeAndTerminate(1);
     return;
   }
@@ -201,7 +216,7 @@ template <>
 bool TApp::HandleOption<loShowCmd>() {
   TShowCmd showCmd;
   if (!TryGetShowCmd(OptionValue(loShowCmd), true, showCmd)) {
-    DisplayError(u"Invalid value for the -s option!");
+    ShowMessage(lmInvalidShowCmd);
     SetExitCodeAndTerminate(1);
     return false;
   }
@@ -223,9 +238,7 @@ bool TApp::HandleOption<loWait>() {
       return true;
     }
   }
-  DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
-  WriteColoredTextLine(u"Expected: " + ColorText(modes[0].Name, WaitForColor) + u" OR " +
-                       ColorText(modes[1].Name, WaitForColor));
+  ShowMessage(lmInvalidWait, {EscapeControlChars(mode)});
   SetExitCodeAndTerminate(1);
   return false;
 }
@@ -234,17 +247,14 @@ template <>
 bool TApp::HandleOption<loWaitTime>() {
   // A time-out without a wait is not looked at.
   if (!IsLauncherOptionGiven(*CmdLineParser, LauncherOption(loWait))) {
-    DisplayWarning(
-        u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not "
-        u"specified.");
+    ShowMessage(lmWaitTimeIgnored);
     return true;
   }
   const std::u16string time = AsciiLowerCase(OptionValue(loWaitTime));
   if (time == LauncherOption(loWaitTime).Values.front().Name) {
     AppParams.WaitTime = platform::kInfinite;
   } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
-    DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
-    WriteText(u"Cannot convert specified value to time.\r\n");
+    ShowMessage(lmInvalidWaitTime, {EscapeControlChars(time)});
     SetExitCodeAndTerminate(1);
     return false;
   }
@@ -257,8 +267,7 @@ bool TApp::HandleOption<loWindowHandle>() {
   if (StartsWith(u"0x", text, true)) text = u"$" + text.substr(2);
   std::int32_t handle = 0;
   if (!TryStrToInt32(text, handle)) {
-    DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(text) +
-                 u"\" is not a valid integer value!");
+    ShowMessage(lmInvalidWindowHandle, {EscapeControlChars(text)});
     SetExitCodeAndTerminate(1);
     return false;
   }
@@ -368,14 +377,13 @@ void TApp::PerformShellOperation() {
                                      ? static_cast<std::int32_t>(info.InstApp)
                                      : 0;
   if (IsShellError(shellCode)) {
-    DisplayError(u"ShellExecute error no. " + Int32ToStr(shellCode) + u": " +
-                 ShellErrorStr(shellCode));
+    ShowMessage(lmShellError, {Int32ToStr(shellCode), ShellErrorStr(shellCode)});
     ExitCode = shellCode;
     return;
   }
   const std::uint32_t lastError = Shell->LastError();
   if (lastError != 0) {
-    DisplayError(u"OS Error No. " + UInt32ToStr(lastError) + u": " + Shell->ErrorText(lastError));
+    ShowMessage(lmSystemError, {UInt32ToStr(lastError), Shell->ErrorText(lastError)});
     ExitCode = static_cast<std::int32_t>(lastError);
     return;
   }
@@ -420,8 +428,11 @@ void WriteTopLevelErrorReport(const ErrorReport& error) {
   const std::uint32_t lastError = platform::LastErrorCode();
   std::u16string report = error.KindName + u": " + error.Message + u"\r\n";
   if (lastError != 0) {
-    report += u"OS Error No. " + UInt32ToStr(lastError) + u": " +
-              platform::SystemErrorText(lastError) + u"\r\n";
+    const std::u16string code = UInt32ToStr(lastError);
+    const std::u16string text = platform::SystemErrorText(lastError);
+    const std::u16string_view values[] = {code, text};
+    std::size_t next = 0;
+    report += MessagePartStr(LauncherMessage(lmSystemError).Parts[0], values, 2, next) + u"\r\n";
   }
   try {
     WriteText(report);

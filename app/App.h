@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/LauncherOptions.h"
+#include "app/Messages.h"
 #include "app/Types.h"
 #include <rkl/consoleapp/ConsoleApp.h>
 #include <rkl/consoleapp/DefinitionList.h>
@@ -67,6 +69,9 @@ class TApp : public rkl::TRKConsoleApp {
   bool HandleGivenOption(TLauncherOptionId id);
   // The given option's value, its enclosing quotes removed.
   std::u16string OptionValue(TLauncherOptionId id) const;
+  // Writes the message of kLauncherMessages with `values` in place of its "{}", in order, each
+  // part in its style.
+  void ShowMessage(TLauncherMessageId id, std::initializer_list<std::u16string_view> values = {});
   void SetExitCodeAndTerminate(std::int32_t exitCode);
 };
 
