@@ -82,11 +82,14 @@ struct TLauncherOption {
   // line shows each alternative in it.
   std::u16string_view Color = {};
   std::u16string_view HelpText = {};
-  // Outside the program: the value's name in the manual page and the shells' completions, one
-  // line that says what the option is, and its entry in the manual page (roff, below the names).
+  // Outside the program (tools/tablegen writes them into the completers, the manual page and the
+  // README): the value's name in the manual page and the completions, one line that says what
+  // the option is, its entry in the manual page (roff, below the names), and its README line.
   std::u16string_view ValueName = {};
   std::u16string_view Summary = {};
   std::u16string_view Manual = {};
+  // A launch option's line in the README's table (Markdown); "{verbs}" stands for the verbs.
+  std::u16string_view Readme = {};
 };
 
 namespace launcher_options {
@@ -158,7 +161,9 @@ inline constexpr auto kLauncherOptions = [] {
 .BR VERBS );
 the default is
 .BR open .
-Any text is accepted and handed on unchanged.)"},
+Any text is accepted and handed on unchanged.)",
+       .Readme =
+           u"the verb, `open` by default: {verbs}, or any other verb the Windows shell knows"},
       {.ShortName = u"p",
        .LongName = u"params",
        .ValueRequirement = vrRequired,
@@ -172,7 +177,8 @@ Any text is accepted and handed on unchanged.)"},
        .Summary = u"Parameters for the program",
        .Manual = uR"(If
 .I FILE
-is a program, the parameters passed to it, as one text.)"},
+is a program, the parameters passed to it, as one text.)",
+       .Readme = u"the parameters of a program that is started, as one text"},
       {.ShortName = u"d",
        .LongName = u"directory",
        .ValueRequirement = vrRequired,
@@ -184,7 +190,8 @@ is a program, the parameters passed to it, as one text.)"},
        .HelpText = u"Working directory for the action.",
        .ValueName = u"directory",
        .Summary = u"Working directory",
-       .Manual = u"The working directory of the operation."},
+       .Manual = u"The working directory of the operation.",
+       .Readme = u"the working directory"},
       {.ShortName = u"s",
        .LongName = u"show-cmd",
        .ValueRequirement = vrRequired,
@@ -202,7 +209,9 @@ names, in any case (see
 .BR "SHOW COMMANDS" ).
 The default is
 .B SW_SHOWNORMAL
-(1).)"},
+(1).)",
+       .Readme = u"how the program's window is shown: a number 0 to 11 or a name such as "
+                 u"`SW_SHOWMAXIMIZED`, `Maximized`, `hide`, `minnoactive` (any case)"},
       {.ShortName = u"w",
        .LongName = u"wait",
        .ValueRequirement = vrOptional,
@@ -225,7 +234,9 @@ The value is optional; a free argument right after a bare
 is taken as its value, so write
 .B \-w
 last, before another option, or as
-.BR \-w=finish .)"},
+.BR \-w=finish .)",
+       .Readme =
+           u"wait until the program ends (`finish`, the default) or waits for input (`idle`)"},
       {.ShortName = u"t",
        .LongName = u"wait-time",
        .ValueRequirement = vrRequired,
@@ -260,7 +271,9 @@ A time-out of 2^32 ms or more also waits without limit.
 Without
 .B \-w
 the value is ignored, with a warning.
-A wait that ends by its time-out is a success.)"},
+A wait that ends by its time-out is a success.)",
+       .Readme = u"the wait's time-out: milliseconds, or with a unit: `250`, `1.5s`, `2m`, `1h`, "
+                 u"`1d`, `infinite` (the default)"},
       {.ShortName = u"hwnd",
        .LongName = u"window-handle",
        .ValueRequirement = vrRequired,
@@ -276,7 +289,9 @@ A wait that ends by its time-out is a success.)"},
 integer in decimal or in hexadecimal after
 .B 0x
 or
-.BR $ .)"},
+.BR $ .)",
+       .Readme = u"a parent window for the shell's dialogs (decimal, or hexadecimal with `0x` or "
+                 u"`$`)"},
       {.ShortName = u"h",
        .LongName = u"help",
        .Category = u"info",
@@ -421,6 +436,7 @@ consteval bool EveryShownOptionIsDescribed() {
   for (const TLauncherOption& o : kLauncherOptions) {
     if (o.Hidden) continue;
     if (o.Summary.empty() || o.Manual.empty()) return false;
+    if (o.Use == ouLaunch && o.Readme.empty()) return false;
     if ((o.ValueKind != vkNone) == o.ValueName.empty()) return false;
   }
   return true;
@@ -441,7 +457,8 @@ static_assert(EveryOptionIsUsedOnce(),
               "or has no short name");
 static_assert(EveryValueIsNamed(), "an option's value kind, values or usage name do not agree");
 static_assert(EveryShownOptionIsDescribed(),
-              "a shown option lacks its Summary, its Manual text or its ValueName");
+              "a shown option lacks its Summary, its Manual text, its ValueName or (a launch "
+              "option) its Readme line");
 static_assert(RowsAfterTheHelpAreHidden(), "an option registered after the help is built");
 
 }  // namespace launcher_options

@@ -302,8 +302,11 @@ TEST_F(LauncherTest, EveryMessageOfTheTableIsWritten) {
     const std::u16string out = platform::FromUtf8(Output());
     EXPECT_TRUE(tests::MatchesMessage(out, message)) << U8(found->Arguments) << ": " << U8(out);
     EXPECT_EQ(Shell.ExecuteCalls, message.When == mwInvalidValue ? 0 : 1) << U8(found->Arguments);
-    if (message.When == mwInvalidValue) EXPECT_EQ(exitCode, 1) << U8(found->Arguments);
-    if (message.When == mwWarning) EXPECT_EQ(exitCode, 0) << U8(found->Arguments);
+    if (message.When == mwInvalidValue) {
+      EXPECT_EQ(exitCode, 1) << U8(found->Arguments);
+    } else if (message.When == mwWarning) {
+      EXPECT_EQ(exitCode, 0) << U8(found->Arguments);
+    }
     Shell = FakeShell{};
   }
 }

@@ -1,12 +1,14 @@
 // Writes the lists that other files restate from the launcher's tables: the four shell
-// completers and the option, verb and show-command lists of the manual page.
+// completers, the option, verb and show-command lists of the manual page, and the README's usage
+// lines and option table.
 //
 //   tolvane_tablegen SOURCE_DIR            compare, list what differs, exit 1 on a difference
 //   tolvane_tablegen SOURCE_DIR --update   write every file that differs
 //
 // With TOLVANE_UPDATE_EXPECTED=1 in the environment the comparison writes as well, as the tests
 // of the committed screens do. The completers are generated whole; in the manual page only the
-// blocks between a `.\" generated: NAME` line and the `.\" end: NAME` line after it are.
+// blocks between a `.\" generated: NAME` line and the `.\" end: NAME` line after it are, in the
+// README those between `<!-- generated: NAME -->` and `<!-- end: NAME -->`.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -674,32 +676,78 @@ std::string ManShowCommands() {
   return out.str();
 }
 
-// The page with each marked block filled in; the rest as it stands.
-bool FillManualPage(const std::string& page, std::string& filled) {
-  const std::pair<std::string_view, std::string> blocks[] = {
-      {"synopsis", ManSynopsis()},
-      {"options", ManOptions()},
-      {"verbs", ManVerbs()},
-      {"show-commands", ManShowCommands()},
-  };
+// ---------------------------------------------------------------------------------------------
+// The README's usage lines and option table
+
+// An option as the usage line writes it, without colours: "[-o Operation]", "[-w [finish|idle]]".
+std::string UsageItem(const TLauncherOption& o) {
+  std::string item = "[" + Names(o).front();
+  if (o.ValueKind != vkNone) {
+    const std::string value = o.ValueKind == vkChoice ? Join(ValueNames(o), "|")
+                                                      : Ascii(o.UsageValue);
+    item += o.ValueRequirement == rkl::vrOptional ? " [" + value + "]" : " " + value;
+  }
+  return item + "]";
+}
+
+std::string ReadmeUsage() {
+  std::vector<std::string> launch;
+  std::vector<std::string> information;
+  for (const TLauncherOption* o : ShownOptions()) {
+    if (o->Use == ouInformation) {
+      information.push_back(Names(*o).front());
+    } else {
+      launch.push_back(UsageItem(*o));
+    }
+  }
+  launch.insert(launch.begin(), "FILE");
+  std::string out = "    tolvane " + Wrapped(launch, 12, 96, "", "            ") + "\n";
+  out += "    tolvane " + Join(information, " | ") + "\n";
+  return out;
+}
+
+std::string ReadmeOptions() {
+  std::vector<std::string> verbs;
+  for (const std::string& verb : VerbNames()) verbs.push_back("`" + verb + "`");
+  std::string out = "| option | value |\n|---|---|\n";
+  for (const TLauncherOption* o : ShownOptions()) {
+    if (o->Use != ouLaunch) continue;
+    std::vector<std::string> names;
+    for (const std::string& name : Names(*o)) names.push_back("`" + name + "`");
+    std::string text = Ascii(o->Readme);
+    if (const std::size_t at = text.find("{verbs}"); at != std::string::npos) {
+      text.replace(at, 7, Join(verbs, ", "));
+    }
+    out += "| " + Join(names, ", ") + " | " + text + " |\n";
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The text with each marked block filled in; the rest as it stands. A block begins with the line
+// `begin` + its name and ends with the line `end` + its name, each followed by `close`.
+bool FillBlocks(const std::string& file, const std::string& page,
+                std::span<const std::pair<std::string_view, std::string>> blocks,
+                std::string_view beginMark, std::string_view endMark, std::string_view close,
+                std::string& filled) {
   filled = page;
   for (const auto& [name, text] : blocks) {
-    const std::string begin = ".\\\" generated: " + std::string(name) + "\n";
-    const std::string end = ".\\\" end: " + std::string(name) + "\n";
+    const std::string begin = std::string(beginMark) + std::string(name) + std::string(close) +
+                              "\n";
+    const std::string end = std::string(endMark) + std::string(name) + std::string(close) + "\n";
     const std::size_t at = filled.find(begin);
     const std::size_t stop = at == std::string::npos ? at : filled.find(end, at);
     if (stop == std::string::npos) {
-      std::cerr << "tolvane_tablegen: packaging/tolvane.1.in has no block \"" << name
-                << "\" (the lines " << begin.substr(0, begin.size() - 1) << " and "
-                << end.substr(0, end.size() - 1) << ")\n";
+      std::cerr << "tolvane_tablegen: " << file << " has no block \"" << name << "\" (the lines "
+                << begin.substr(0, begin.size() - 1) << " and " << end.substr(0, end.size() - 1)
+                << ")\n";
       return false;
     }
     filled.replace(at + begin.size(), stop - at - begin.size(), text);
   }
   return true;
 }
-
-// ---------------------------------------------------------------------------------------------
 
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -743,14 +791,33 @@ int main(int argc, char** argv) {
   const char* updateEnv = std::getenv("TOLVANE_UPDATE_EXPECTED");
   const bool update = argc == 3 || (updateEnv != nullptr && std::string_view(updateEnv) == "1");
 
+  // The files of which only marked blocks are generated.
   std::string page;
-  const std::string pagePath = source + "/packaging/tolvane.1.in";
-  std::string filledPage;
-  if (!ReadFile(pagePath, page)) {
-    std::cerr << "tolvane_tablegen: cannot read " << pagePath << "\n";
+  std::string readme;
+  if (!ReadFile(source + "/packaging/tolvane.1.in", page) ||
+      !ReadFile(source + "/README.md", readme)) {
+    std::cerr << "tolvane_tablegen: cannot read packaging/tolvane.1.in or README.md under "
+              << source << "\n";
     return 2;
   }
-  if (!FillManualPage(page, filledPage)) return 1;
+  const std::pair<std::string_view, std::string> manBlocks[] = {
+      {"synopsis", ManSynopsis()},
+      {"options", ManOptions()},
+      {"verbs", ManVerbs()},
+      {"show-commands", ManShowCommands()},
+  };
+  const std::pair<std::string_view, std::string> readmeBlocks[] = {
+      {"usage", ReadmeUsage()},
+      {"options", ReadmeOptions()},
+  };
+  std::string filledPage;
+  std::string filledReadme;
+  if (!FillBlocks("packaging/tolvane.1.in", page, manBlocks, ".\\\" generated: ", ".\\\" end: ", "",
+                  filledPage) ||
+      !FillBlocks("README.md", readme, readmeBlocks, "<!-- generated: ", "<!-- end: ", " -->",
+                  filledReadme)) {
+    return 1;
+  }
 
   const std::pair<std::string, std::string> files[] = {
       {"packaging/completions/tolvane.bash", Bash()},
@@ -758,6 +825,7 @@ int main(int argc, char** argv) {
       {"packaging/completions/tolvane.fish", Fish()},
       {"packaging/completions/tolvane.ps1", PowerShell()},
       {"packaging/tolvane.1.in", filledPage},
+      {"README.md", filledReadme},
   };
   int differences = 0;
   for (const auto& [name, text] : files) {
