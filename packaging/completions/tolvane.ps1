@@ -14,8 +14,16 @@ Register-ArgumentCompleter -Native -CommandName tolvane, tolvane.exe -ScriptBloc
     param($wordToComplete, $commandAst, $cursorPosition)
 
     $verbs = 'open', 'edit', 'explore', 'find', 'print', 'runas', 'properties'
-    $shows = @('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '10', '11', 'SW_HIDE', 'Hide', 'SW_SHOWNORMAL', 'ShowNormal', 'SW_NORMAL', 'Normal', 'SW_SHOWMINIMIZED', 'ShowMinimized', 'Minimized', 'SW_SHOWMAXIMIZED', 'ShowMaximized', 'Maximized', 'Maximize', 'SW_SHOWNOACTIVATE', 'ShowNoActivate', 'NoActivate', 'SW_SHOW', 'Show', 'SW_MINIMIZE', 'Minimize', 'SW_SHOWMINNOACTIVE', 'ShowMinNoActive', 'MinNoActive', 'SW_SHOWNA', 'ShowNA', 'SW_RESTORE', 'Restore', 'SW_SHOWDEFAULT', 'ShowDefault', 'SW_FORCEMINIMIZE', 'ForceMinimize')
-    $options = '-o', '--operation', '-p', '--params', '-d', '--directory', '-s', '--show-cmd', '-w', '--wait', '-t', '--wait-time', '-hwnd', '--window-handle', '-h', '--help', '-V', '--version', '--license', '--home', '--source'
+    $shows = @('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '10', '11', 'SW_HIDE', 'Hide',
+        'SW_SHOWNORMAL', 'ShowNormal', 'SW_NORMAL', 'Normal', 'SW_SHOWMINIMIZED', 'ShowMinimized',
+        'Minimized', 'SW_SHOWMAXIMIZED', 'ShowMaximized', 'Maximized', 'Maximize',
+        'SW_SHOWNOACTIVATE', 'ShowNoActivate', 'NoActivate', 'SW_SHOW', 'Show', 'SW_MINIMIZE',
+        'Minimize', 'SW_SHOWMINNOACTIVE', 'ShowMinNoActive', 'MinNoActive', 'SW_SHOWNA', 'ShowNA',
+        'SW_RESTORE', 'Restore', 'SW_SHOWDEFAULT', 'ShowDefault', 'SW_FORCEMINIMIZE',
+        'ForceMinimize')
+    $options = '-o', '--operation', '-p', '--params', '-d', '--directory', '-s', '--show-cmd',
+        '-w', '--wait', '-t', '--wait-time', '-hwnd', '--window-handle', '-h', '--help', '-V',
+        '--version', '--license', '--home', '--source'
 
     # A text as one PowerShell argument: as it is when it holds nothing PowerShell reads
     # specially, else in single quotes with every single quote (PowerShell also takes the

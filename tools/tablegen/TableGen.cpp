@@ -428,10 +428,15 @@ end
 // ---------------------------------------------------------------------------------------------
 // PowerShell
 
-std::string PsList(const std::vector<std::string>& items) {
+// The items in single quotes, separated by commas; with `start`, the column the list begins at,
+// broken into lines of at most 100 characters (a line that ends in a comma goes on).
+std::string PsList(const std::vector<std::string>& items, std::size_t start = 0) {
   std::vector<std::string> quoted;
-  for (const std::string& item : items) quoted.push_back("'" + item + "'");
-  return Join(quoted, ", ");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    quoted.push_back("'" + items[i] + "'" + (i + 1 < items.size() ? "," : ""));
+  }
+  if (start == 0) return Join(quoted, " ");
+  return Wrapped(quoted, start, 99, "", "        ");
 }
 
 // The option's names as PowerShell may hand them over: a short one also with "/".
@@ -460,9 +465,9 @@ Register-ArgumentCompleter -Native -CommandName tolvane, tolvane.exe -ScriptBloc
     param($wordToComplete, $commandAst, $cursorPosition)
 
 )";
-  out << "    $verbs = " << PsList(VerbNames()) << "\n";
-  out << "    $shows = @(" << PsList(ShowNames()) << ")\n";
-  out << "    $options = " << PsList(AllOptionNames()) << "\n";
+  out << "    $verbs = " << PsList(VerbNames(), 13) << "\n";
+  out << "    $shows = @(" << PsList(ShowNames(), 15) << ")\n";
+  out << "    $options = " << PsList(AllOptionNames(), 15) << "\n";
   out << R"(
     # A text as one PowerShell argument: as it is when it holds nothing PowerShell reads
     # specially, else in single quotes with every single quote (PowerShell also takes the
