@@ -301,7 +301,7 @@ or
        .HelpText = u"Show this help.",
        .Summary = u"Show the help",
        .Manual = uR"(Show the full help and exit;
-.B \-?
+.B \-?\&
 does the same.)"},
       {.ShortName = u"?",
        .Hidden = true,
