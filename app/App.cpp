@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "app/Colors.h"
 #include "app/HelpTexts.h"
 #include "app/LauncherOptions.h"
+#include "app/Messages.h"
 #include "app/Procs.h"
 #include "app/Version.h"
 #include <rkl/text/Console.h>
@@ -93,6 +96,20 @@ void TApp::RegisterOptions() {
   SetUpLauncherParser(*CmdLineParser, kPlatformParsingMode, &OptionsText);
 }
 
+void TApp::ShowMessage(TLauncherMessageId id, std::initializer_list<std::u16string_view> values) {
+  std::size_t next = 0;
+  for (const TMessagePart& part : LauncherMessage(id).Parts) {
+    if (part.Text.empty()) continue;
+    const std::u16string text = MessagePartStr(part, values.begin(), values.size(), next);
+    switch (part.Style) {
+      case msError: DisplayError(text); break;
+      case msWarning: DisplayWarning(text); break;
+      case msMarkup: WriteColoredTextLine(text); break;
+      case msPlain: WriteText(text + u"\r\n"); break;
+    }
+  }
+}
+
 void TApp::SetExitCodeAndTerminate(std::int32_t exitCode) {
   ExitCode = exitCode;
   Terminate();
@@ -126,7 +143,7 @@ void TApp::ProcessOptions() {
   // for the help.
   const std::span<const TLauncherOptionId> information = kInformationOrder;
   if (given(information.front())) {
-    AnswerInformation(information.front());
+    (void)HandleGivenOption(information.front());
     return;
   }
   if (clp.ErrorCount() > 0) {
@@ -134,148 +151,186 @@ void TApp::ProcessOptions() {
     return;
   }
   if (ParamCount() == 0) {
-    AnswerInformation(loHelp);
+    (void)HandleGivenOption(loHelp);
     return;
   }
   for (const TLauncherOptionId id : information.subspan(1)) {
     if (given(id)) {
-      AnswerInformation(id);
+      (void)HandleGivenOption(id);
       return;
     }
   }
 
   // The launch options, in table order; the first invalid value ends the run.
   for (const TLauncherOption& option : kLauncherOptions) {
-    if (option.Use == ouLaunch && IsLauncherOptionGiven(clp, option) && !TakeLaunchValue(option)) {
+    if (option.Use == ouLaunch && IsLauncherOptionGiven(clp, option) &&
+        !HandleGivenOption(option.Id)) {
       return;
     }
   }
 
   const std::int32_t fileCount = clp.UnknownParamCount();
   if (fileCount == 0) {
-    DisplayError(u"File name/URL not specified!");
+    ShowMessage(lmNoFile);
     SetExitCodeAndTerminate(1);
     return;
   }
   if (fileCount > 1) {
-    DisplayError(u"Only one file name/URL was expected!");
+    ShowMessage(lmTooManyFiles);
     SetExitCodeAndTerminate(1);
     return;
   }
   AppParams.FileName = clp.GetUnknownParam(0).Param;
 }
 
-void TApp::AnswerInformation(TLauncherOptionId id) {
-  switch (id) {
-    case loDevInfo:
-      DisplayBuildInfo();
-      Terminate();
-      return;
-    case loHelp:
-    case loQuestionMark: DisplayHelpAndExit(0); return;
-    case loHome:
-      (void)GoToHomePage();
-      Terminate();
-      return;
-    case loSource:
-      (void)GoToSourcePage();
-      Terminate();
-      return;
-    case loVersion: DisplayBannerAndExit(0); return;
-    case loLicense:
-      WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
-      DisplayLicense();
-      Terminate();
-      return;
-    case loOperation:
-    case loParams:
-    case loDirectory:
-    case loShowCmd:
-    case loWait:
-    case loWaitTime:
-    case loWindowHandle: return;  // launch options: their values are taken by TakeLaunchValue
-  }
+std::u16string TApp::OptionValue(TLauncherOptionId id) const {
+  return CmdLineParser->GetOptionValue(LauncherOption(id).ShortName, u"");
 }
 
-bool TApp::TakeLaunchValue(const TLauncherOption& option) {
-  const TRKCmdLineParser& clp = *CmdLineParser;
-  const auto value = [&clp, &option] { return clp.GetOptionValue(option.ShortName, u""); };
+// The primary template is only ever instantiated for a row that has no handling of its own.
+template <TLauncherOptionId Id>
+bool TApp::HandleOption() {
+  static_assert(static_cast<int>(Id) < 0, "an option of kLauncherOptions has no HandleOption");
+  return false;
+}
 
-  switch (option.Id) {
-    case loOperation: AppParams.Operation = value(); return true;
-    case loParams: AppParams.Parameters = value(); return true;
-    case loDirectory: AppParams.Directory = value(); return true;
+template <>
+bool TApp::HandleOption<loOperation>() {
+  AppParams.Operation = OptionValue(loOperation);
+  return true;
+}
 
-    case loShowCmd: {
-      TShowCmd showCmd;
-      if (!TryGetShowCmd(value(), true, showCmd)) {
-        DisplayError(u"Invalid value for the -s option!");
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      AppParams.ShowCmd = showCmd.Value;
+template <>
+bool TApp::HandleOption<loParams>() {
+  AppParams.Parameters = OptionValue(loParams);
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loDirectory>() {
+  AppParams.Directory = OptionValue(loDirectory);
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loShowCmd>() {
+  TShowCmd showCmd;
+  if (!TryGetShowCmd(OptionValue(loShowCmd), true, showCmd)) {
+    ShowMessage(lmInvalidShowCmd);
+    SetExitCodeAndTerminate(1);
+    return false;
+  }
+  AppParams.ShowCmd = showCmd.Value;
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loWait>() {
+  const std::u16string mode = AsciiLowerCase(OptionValue(loWait));
+  const std::span<const TOptionValue> modes = LauncherOption(loWait).Values;
+  if (mode.empty()) {
+    AppParams.WaitFor = static_cast<TWaitFor>(modes.front().Code);
+    return true;
+  }
+  for (const TOptionValue& known : modes) {
+    if (mode == known.Name) {
+      AppParams.WaitFor = static_cast<TWaitFor>(known.Code);
       return true;
     }
+  }
+  ShowMessage(lmInvalidWait, {EscapeControlChars(mode)});
+  SetExitCodeAndTerminate(1);
+  return false;
+}
 
-    case loWait: {
-      const std::u16string mode = AsciiLowerCase(value());
-      if (mode.empty() || mode == u"finish") {
-        AppParams.WaitFor = wfFinish;
-      } else if (mode == u"idle") {
-        AppParams.WaitFor = wfIdle;
-      } else {
-        DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
-        WriteColoredTextLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
-                             ColorText(u"idle", WaitForColor));
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      return true;
-    }
-
-    case loWaitTime: {
-      // A time-out without a wait is not looked at.
-      if (!IsLauncherOptionGiven(clp, LauncherOption(loWait))) {
-        DisplayWarning(
-            u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not "
-            u"specified.");
-        return true;
-      }
-      const std::u16string time = AsciiLowerCase(value());
-      if (time == u"infinite") {
-        AppParams.WaitTime = platform::kInfinite;
-      } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
-        DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
-        WriteText(u"Cannot convert specified value to time.\r\n");
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      return true;
-    }
-
-    case loWindowHandle: {
-      std::u16string text = value();
-      if (StartsWith(u"0x", text, true)) text = u"$" + text.substr(2);
-      std::int32_t handle = 0;
-      if (!TryStrToInt32(text, handle)) {
-        DisplayError(u"Invalid value for the -hwnd option!\r\n\"" + EscapeControlChars(text) +
-                     u"\" is not a valid integer value!");
-        SetExitCodeAndTerminate(1);
-        return false;
-      }
-      AppParams.WindowHandle = static_cast<std::intptr_t>(handle);
-      return true;
-    }
-
-    case loHelp:
-    case loQuestionMark:
-    case loVersion:
-    case loLicense:
-    case loHome:
-    case loSource:
-    case loDevInfo: return true;  // information options: answered by AnswerInformation
+template <>
+bool TApp::HandleOption<loWaitTime>() {
+  // A time-out without a wait is not looked at.
+  if (!IsLauncherOptionGiven(*CmdLineParser, LauncherOption(loWait))) {
+    ShowMessage(lmWaitTimeIgnored);
+    return true;
+  }
+  const std::u16string time = AsciiLowerCase(OptionValue(loWaitTime));
+  if (time == LauncherOption(loWaitTime).Values.front().Name) {
+    AppParams.WaitTime = platform::kInfinite;
+  } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
+    ShowMessage(lmInvalidWaitTime, {EscapeControlChars(time)});
+    SetExitCodeAndTerminate(1);
+    return false;
   }
   return true;
+}
+
+template <>
+bool TApp::HandleOption<loWindowHandle>() {
+  std::u16string text = OptionValue(loWindowHandle);
+  if (StartsWith(u"0x", text, true)) text = u"$" + text.substr(2);
+  std::int32_t handle = 0;
+  if (!TryStrToInt32(text, handle)) {
+    ShowMessage(lmInvalidWindowHandle, {EscapeControlChars(text)});
+    SetExitCodeAndTerminate(1);
+    return false;
+  }
+  AppParams.WindowHandle = static_cast<std::intptr_t>(handle);
+  return true;
+}
+
+template <>
+bool TApp::HandleOption<loHelp>() {
+  DisplayHelpAndExit(0);
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loQuestionMark>() {
+  DisplayHelpAndExit(0);
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loVersion>() {
+  DisplayBannerAndExit(0);
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loLicense>() {
+  WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
+  DisplayLicense();
+  Terminate();
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loHome>() {
+  (void)GoToHomePage();
+  Terminate();
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loSource>() {
+  (void)GoToSourcePage();
+  Terminate();
+  return false;
+}
+
+template <>
+bool TApp::HandleOption<loDevInfo>() {
+  DisplayBuildInfo();
+  Terminate();
+  return false;
+}
+
+bool TApp::HandleGivenOption(TLauncherOptionId id) {
+  // One handler per row, in the table's order: made from the table, so no row can be left out.
+  using Handler = bool (TApp::*)();
+  static constexpr auto kHandlers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Handler, sizeof...(I)>{
+        &TApp::HandleOption<static_cast<TLauncherOptionId>(I)>...};
+  }
+  (std::make_index_sequence<kLauncherOptions.size()>{});
+  return (this->*kHandlers[static_cast<std::size_t>(id)])();
 }
 
 void TApp::PerformShellOperation() {
@@ -322,14 +377,13 @@ void TApp::PerformShellOperation() {
                                      ? static_cast<std::int32_t>(info.InstApp)
                                      : 0;
   if (IsShellError(shellCode)) {
-    DisplayError(u"ShellExecute error no. " + Int32ToStr(shellCode) + u": " +
-                 ShellErrorStr(shellCode));
+    ShowMessage(lmShellError, {Int32ToStr(shellCode), ShellErrorStr(shellCode)});
     ExitCode = shellCode;
     return;
   }
   const std::uint32_t lastError = Shell->LastError();
   if (lastError != 0) {
-    DisplayError(u"OS Error No. " + UInt32ToStr(lastError) + u": " + Shell->ErrorText(lastError));
+    ShowMessage(lmSystemError, {UInt32ToStr(lastError), Shell->ErrorText(lastError)});
     ExitCode = static_cast<std::int32_t>(lastError);
     return;
   }
@@ -374,8 +428,11 @@ void WriteTopLevelErrorReport(const ErrorReport& error) {
   const std::uint32_t lastError = platform::LastErrorCode();
   std::u16string report = error.KindName + u": " + error.Message + u"\r\n";
   if (lastError != 0) {
-    report += u"OS Error No. " + UInt32ToStr(lastError) + u": " +
-              platform::SystemErrorText(lastError) + u"\r\n";
+    const std::u16string code = UInt32ToStr(lastError);
+    const std::u16string text = platform::SystemErrorText(lastError);
+    const std::u16string_view values[] = {code, text};
+    std::size_t next = 0;
+    report += MessagePartStr(LauncherMessage(lmSystemError).Parts[0], values, 2, next) + u"\r\n";
   }
   try {
     WriteText(report);

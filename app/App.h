@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/LauncherOptions.h"
+#include "app/Messages.h"
 #include "app/Types.h"
 #include <rkl/consoleapp/ConsoleApp.h>
 #include <rkl/consoleapp/DefinitionList.h>
@@ -57,11 +59,19 @@ class TApp : public rkl::TRKConsoleApp {
   // The three lists and the usage, extra-information, examples and hint texts (HelpTexts.cpp).
   void BuildHelpTexts();
   void DisplayBuildInfo();
-  // The answer to an information option: a display or a web page, and the end of the run.
-  void AnswerInformation(TLauncherOptionId id);
-  // Takes a given launch option's value into AppParams. An invalid value is reported and ends
-  // the run: false.
-  bool TakeLaunchValue(const TLauncherOption& option);
+  // What the run does with the given option of row Id: an information option's answer (a
+  // display or a web page, and the end of the run), or a launch option's value taken into
+  // AppParams. False once the run has ended (an answer, or an invalid value reported). One
+  // specialization per row of kLauncherOptions (App.cpp); a row without one does not build.
+  template <TLauncherOptionId Id>
+  bool HandleOption();
+  // HandleOption of the row `id`.
+  bool HandleGivenOption(TLauncherOptionId id);
+  // The given option's value, its enclosing quotes removed.
+  std::u16string OptionValue(TLauncherOptionId id) const;
+  // Writes the message of kLauncherMessages with `values` in place of its "{}", in order, each
+  // part in its style.
+  void ShowMessage(TLauncherMessageId id, std::initializer_list<std::u16string_view> values = {});
   void SetExitCodeAndTerminate(std::int32_t exitCode);
 };
 

@@ -3,6 +3,7 @@
 // verbs (from the shell, ShellVerbs), the notes under the lists, the waits, the examples - is a
 // table of each system's texts, and the program shows its own system's.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/App.h"
 #include "app/Colors.h"
 #include "app/Concat.h"
+#include "app/FixedText.h"
 #include "app/HelpTexts.h"
 #include "app/LauncherOptions.h"
 #include "app/Procs.h"
@@ -47,8 +49,8 @@ constexpr std::u16string_view kRule =
     u"------------------------------------------------------------";
 
 // The options part of the usage line, made from the option table when the program is compiled:
-// each option the help shows, in table order, in brackets with its value's name, as in
-// «[-o Operation] [-w [finish|idle]] [--license]».
+// each option the help shows, in table order, in brackets with its value's name (a choice: its
+// values), as in «[-o Operation] [-w [finish|idle]] [--license]».
 constexpr auto kUsageOptions = FixedText([](auto& out) {
   bool first = true;
   for (const TLauncherOption& o : kLauncherOptions) {
@@ -57,23 +59,23 @@ constexpr auto kUsageOptions = FixedText([](auto& out) {
     first = false;
     out.Append(o.ShortName.empty() ? u"--" : u"-");
     out.Append(o.ShortName.empty() ? o.LongName : o.ShortName);
-    if (!o.UsageValue.empty()) {
+    const auto alternative = [&out, &o](std::u16string_view name) {
+      if (o.Color.empty()) {
+        out.Append(name);
+      } else {
+        out.AppendColored(name, o.Color);
+      }
+    };
+    if (o.ValueKind != vkNone) {
       const bool optional = o.ValueRequirement == vrOptional;
       out.Append(optional ? u" [" : u" ");
-      std::u16string_view rest = o.UsageValue;
-      for (bool more = true; more;) {
-        const std::size_t bar = rest.find(u'|');
-        more = bar != std::u16string_view::npos;
-        const std::u16string_view alternative = rest.substr(0, bar);
-        if (o.Color.empty()) {
-          out.Append(alternative);
-        } else {
-          out.AppendColored(alternative, o.Color);
+      if (o.ValueKind == vkChoice) {
+        for (std::size_t i = 0; i < o.Values.size(); ++i) {
+          if (i > 0) out.Append(u"|");
+          alternative(o.Values[i].Name);
         }
-        if (more) {
-          out.Append(u"|");
-          rest.remove_prefix(bar + 1);
-        }
+      } else {
+        alternative(o.UsageValue);
       }
       if (optional) out.Append(u"]");
     }
@@ -101,8 +103,8 @@ struct TSystemHelp {
   std::span<const THelpLine> OperationsNote;
   bool ShowCmdDescriptions;  // each show command with its description, or only its names
   std::span<const THelpLine> ShowCmdNote;
-  std::u16string_view Finish;  // the wait modes' definitions
-  std::u16string_view Idle;
+  // The wait modes' definitions in the order of the option table's; empty: its own texts.
+  std::span<const std::u16string_view> WaitModes;
   std::span<const THelpLine> WaitForNote;
   std::span<const THelpExample> Examples;
   std::span<const THelpLine> Closing;  // after the examples
@@ -145,11 +147,7 @@ constexpr THelpExample kWindowsExamples[] = {
     kWindowsOperationsNote,
     true,
     kWindowsShowCmdNote,
-    u"Wait until the running program (specified in the FILE parameter) finishes its operation, "
-    u"or until the time-out interval (-t option) has elapsed.",
-    u"Waits until the specified program has finished processing its initial input and is "
-    u"waiting for user input with no input pending, or until the time-out interval (-t option) "
-    u"has elapsed.",
+    {},
     kWindowsWaitForNote,
     kWindowsExamples,
     {},
@@ -189,16 +187,21 @@ constexpr THelpExample kPosixExamples[] = {
 constexpr THelpLine kPosixClosing[] = {
     {u"More information: ", u"man tolvane"},
 };
-[[maybe_unused]] constexpr TSystemHelp kPosixHelp = {
-    80,
-    kPosixOperationsNote,
-    false,
-    kPosixShowCmdNote,
+constexpr std::u16string_view kPosixWaitModes[] = {
     u"Waits until the started program ends, or until the time-out interval (-t option) has "
     u"elapsed. An item handed to the desktop's opener or to lp is waited for while the opener "
     u"or lp runs, which may end before the item is closed.",
     u"Waits for nothing: this system has no state of waiting for input, so the launch returns "
     u"as soon as the program has started, as without -w.",
+};
+static_assert(std::size(kPosixWaitModes) == std::size(launcher_options::kWaitModes),
+              "a wait mode of the option table has no text in the POSIX help");
+[[maybe_unused]] constexpr TSystemHelp kPosixHelp = {
+    80,
+    kPosixOperationsNote,
+    false,
+    kPosixShowCmdNote,
+    kPosixWaitModes,
     kPosixWaitForNote,
     kPosixExamples,
     kPosixClosing,
@@ -323,9 +326,13 @@ void TApp::BuildHelpTexts() {
   }
 
   WaitForList = NewHelpList(60);
-  WaitForList->Items.reserve(2);
-  WaitForList->AddDefinition(ColorText(u"finish", WaitForColor), std::u16string(help.Finish));
-  WaitForList->AddDefinition(ColorText(u"idle", WaitForColor), std::u16string(help.Idle));
+  const std::span<const TOptionValue> waitModes = LauncherOption(loWait).Values;
+  WaitForList->Items.reserve(waitModes.size());
+  for (std::size_t i = 0; i < waitModes.size(); ++i) {
+    const std::u16string_view text = help.WaitModes.empty() ? waitModes[i].Description
+                                                            : help.WaitModes[i];
+    WaitForList->AddDefinition(ColorText(waitModes[i].Name, WaitForColor), std::u16string(text));
+  }
 
   // Every text below names the program as it is called now, its extension trimmed.
   const std::u16string exe = ExeShortName();

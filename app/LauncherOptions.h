@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/Colors.h"
+#include "app/FixedText.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 // The launcher's options, one id per row of kLauncherOptions and in its order.
@@ -31,33 +32,82 @@ enum TLauncherOptionId : std::uint8_t {
   loDevInfo,
 };
 
-// What the run does with an option that was given.
+// What the run does with an option that was given. The handling itself is TApp::HandleOption
+// of the row's id (App.cpp): a row without it does not build.
 enum TOptionUse : std::uint8_t {
   ouLaunch,       // its value goes into the launch request (ProcessOptions, in table order)
-  ouInformation,  // it is answered instead of a launch (ProcessOptions, in its fixed order)
+  ouInformation,  // it is answered instead of a launch (ProcessOptions, in AnswerOrder)
+};
+
+// What an option's value is: how the usage line names it and what the shells' completions offer.
+enum TValueKind : std::uint8_t {
+  vkNone,       // the option takes no value
+  vkText,       // free text: nothing to offer
+  vkVerb,       // a shell verb: the help's operations are offered, any text is taken
+  vkShowCmd,    // a name or number of the show-command table
+  vkDirectory,  // a folder
+  vkChoice,     // one of Values, in any letter case, and nothing else
+  vkTime,       // a time interval, or one of Values
+};
+
+// A value an option takes by name. Code is what the program makes of it (for -w a TWaitFor).
+struct TOptionValue {
+  std::u16string_view Name = {};
+  std::u16string_view Description = {};  // the help's text of the value (empty: not listed there)
+  std::uint8_t Code = 0;
 };
 
 // One option. An empty name is one the option does not have. The help text carries its colour
 // markup as the help shows it.
 struct TLauncherOption {
-  std::u16string_view ShortName;
-  std::u16string_view LongName;
-  rkl::TClpValueRequirement ValueRequirement;
-  std::u16string_view Placeholder;
-  std::u16string_view Category;
-  bool Hidden;
-  TLauncherOptionId Id;
-  TOptionUse Use;
-  // What the usage line calls the value (empty: the option takes none); alternatives are
-  // separated by "|". An optional value stands in brackets.
-  std::u16string_view UsageValue;
+  std::u16string_view ShortName = {};
+  std::u16string_view LongName = {};
+  rkl::TClpValueRequirement ValueRequirement = rkl::vrNone;
+  std::u16string_view Placeholder = {};
+  std::u16string_view Category = {};
+  bool Hidden = false;
+  TLauncherOptionId Id = loOperation;
+  TOptionUse Use = ouLaunch;
+  // An information option's place in the order in which ProcessOptions answers them: 1 first
+  // (the build information, which answers even a command line the parser rejected), then the
+  // others after the parse errors. 0 for a launch option.
+  std::uint8_t AnswerOrder = 0;
+  TValueKind ValueKind = vkNone;
+  // The values the option takes by name (vkChoice: all it takes; vkTime: besides intervals).
+  std::span<const TOptionValue> Values = {};
+  // What the usage line calls the value (empty: the option takes none); a vkChoice option shows
+  // its Values there instead, separated by "|". An optional value stands in brackets.
+  std::u16string_view UsageValue = {};
   // The colour of the option's values in the help, where it has one (empty: none): the usage
-  // line shows each alternative of UsageValue in it.
-  std::u16string_view Color;
-  std::u16string_view HelpText;
+  // line shows each alternative in it.
+  std::u16string_view Color = {};
+  std::u16string_view HelpText = {};
+  // Outside the program (tools/tablegen writes them into the completers, the manual page and the
+  // README): the value's name in the manual page and the completions, one line that says what
+  // the option is, its entry in the manual page (roff, below the names), and its README line.
+  std::u16string_view ValueName = {};
+  std::u16string_view Summary = {};
+  std::u16string_view Manual = {};
+  // A launch option's line in the README's table (Markdown); "{verbs}" stands for the verbs.
+  std::u16string_view Readme = {};
 };
 
 namespace launcher_options {
+
+// The wait modes of -w, in the order the help lists them; Code is the TWaitFor.
+inline constexpr TOptionValue kWaitModes[] = {
+    {u"finish",
+     u"Wait until the running program (specified in the FILE parameter) finishes its operation, "
+     u"or until the time-out interval (-t option) has elapsed.",
+     1},
+    {u"idle",
+     u"Waits until the specified program has finished processing its initial input and is "
+     u"waiting for user input with no input pending, or until the time-out interval (-t "
+     u"option) has elapsed.",
+     2},
+};
+// The named time-out of -t besides the intervals: no limit.
+inline constexpr TOptionValue kWaitTimeWords[] = {{u"infinite", u""}};
 
 inline constexpr auto kParamsHelp = FixedText([](auto& out) {
   out.Append(u"If ");
@@ -80,9 +130,9 @@ inline constexpr auto kShowCmdHelp = FixedText([](auto& out) {
 });
 // The eight blanks after "finish." and the two before "(-t=infinite)" are the help's own.
 inline constexpr auto kWaitHelp = FixedText([](auto& out) {
-  out.AppendColored(u"finish", kWaitForColor);
+  out.AppendColored(kWaitModes[0].Name, kWaitForColor);
   out.Append(u" OR ");
-  out.AppendColored(u"idle", kWaitForColor);
+  out.AppendColored(kWaitModes[1].Name, kWaitForColor);
   out.Append(
       u". Default: finish.        If you do not specify a waiting time in the \"-t\" "
       u"option, INFINITE will be used  (-t=infinite). See description below.");
@@ -91,41 +141,213 @@ inline constexpr auto kWaitHelp = FixedText([](auto& out) {
 }  // namespace launcher_options
 
 // In registration order; the row of an id is kLauncherOptions[id].
-inline constexpr std::array<TLauncherOption, 14> kLauncherOptions = [] {
+inline constexpr auto kLauncherOptions = [] {
   using namespace rkl;
   using namespace launcher_options;
-  return std::array<TLauncherOption, 14>{{
-      {u"o", u"operation", vrRequired, u"STR", u"main", false, loOperation, ouLaunch, u"Operation",
-       kOperationColor, kOperationHelp.View()},
-      {u"p", u"params", vrRequired, u"STR", u"main", false, loParams, ouLaunch, u"Parameters", u"",
-       kParamsHelp.View()},
-      {u"d", u"directory", vrRequired, u"DIR", u"main", false, loDirectory, ouLaunch, u"Directory",
-       u"", u"Working directory for the action."},
-      {u"s", u"show-cmd", vrRequired, u"STR", u"main", false, loShowCmd, ouLaunch, u"ShowCommand",
-       kShowCmdColor, kShowCmdHelp.View()},
-      {u"w", u"wait", vrOptional, u"FOR", u"main", false, loWait, ouLaunch, u"finish|idle",
-       kWaitForColor, kWaitHelp.View()},
-      {u"t", u"wait-time", vrRequired, u"TIME", u"main", false, loWaitTime, ouLaunch, u"TIME", u"",
-       u"Time-out interval (for the \"-w\" option). Available time units: ms (milliseconds), s "
-       u"(seconds), m (minutes), h (hours), d (days). If no unit is specified, milliseconds will "
-       u"be used. The value INFINITE means no time limit."},
-      {u"hwnd", u"window-handle", vrRequired, u"INT", u"main", false, loWindowHandle, ouLaunch,
-       u"WindowHandle", u"",
-       u"A handle to the parent window used for displaying an UI or error messages."},
-      {u"h", u"help", vrNone, u"", u"info", false, loHelp, ouInformation, u"", u"",
-       u"Show this help."},
-      {u"?", u"", vrNone, u"", u"", true, loQuestionMark, ouInformation, u"", u"", u""},
-      {u"V", u"version", vrNone, u"", u"info", false, loVersion, ouInformation, u"", u"",
-       u"Show application version."},
-      {u"", u"license", vrNone, u"", u"info", false, loLicense, ouInformation, u"", u"",
-       u"Display program license."},
-      {u"", u"home", vrNone, u"", u"info", false, loHome, ouInformation, u"", u"",
-       u"Opens program home page in the default browser."},
-      {u"", u"source", vrNone, u"", u"info", false, loSource, ouInformation, u"", u"",
-       u"Opens the program page on GitHub with the program's source files."},
+  return std::to_array<TLauncherOption>({
+      {.ShortName = u"o",
+       .LongName = u"operation",
+       .ValueRequirement = vrRequired,
+       .Placeholder = u"STR",
+       .Category = u"main",
+       .Id = loOperation,
+       .ValueKind = vkVerb,
+       .UsageValue = u"Operation",
+       .Color = kOperationColor,
+       .HelpText = kOperationHelp.View(),
+       .ValueName = u"verb",
+       .Summary = u"Operation (shell verb)",
+       .Manual = uR"(The operation (see
+.BR VERBS );
+the default is
+.BR open .
+Any text is accepted and handed on unchanged.)",
+       .Readme =
+           u"the verb, `open` by default: {verbs}, or any other verb the Windows shell knows"},
+      {.ShortName = u"p",
+       .LongName = u"params",
+       .ValueRequirement = vrRequired,
+       .Placeholder = u"STR",
+       .Category = u"main",
+       .Id = loParams,
+       .ValueKind = vkText,
+       .UsageValue = u"Parameters",
+       .HelpText = kParamsHelp.View(),
+       .ValueName = u"parameters",
+       .Summary = u"Parameters for the program",
+       .Manual = uR"(If
+.I FILE
+is a program, the parameters passed to it, as one text.)",
+       .Readme = u"the parameters of a program that is started, as one text"},
+      {.ShortName = u"d",
+       .LongName = u"directory",
+       .ValueRequirement = vrRequired,
+       .Placeholder = u"DIR",
+       .Category = u"main",
+       .Id = loDirectory,
+       .ValueKind = vkDirectory,
+       .UsageValue = u"Directory",
+       .HelpText = u"Working directory for the action.",
+       .ValueName = u"directory",
+       .Summary = u"Working directory",
+       .Manual = u"The working directory of the operation.",
+       .Readme = u"the working directory"},
+      {.ShortName = u"s",
+       .LongName = u"show-cmd",
+       .ValueRequirement = vrRequired,
+       .Placeholder = u"STR",
+       .Category = u"main",
+       .Id = loShowCmd,
+       .ValueKind = vkShowCmd,
+       .UsageValue = u"ShowCommand",
+       .Color = kShowCmdColor,
+       .HelpText = kShowCmdHelp.View(),
+       .ValueName = u"show-command",
+       .Summary = u"Show command",
+       .Manual = uR"(How the started program's window is shown: a number from 0 to 11 or one of its
+names, in any case (see
+.BR "SHOW COMMANDS" ).
+The default is
+.B SW_SHOWNORMAL
+(1).)",
+       .Readme = u"how the program's window is shown: a number 0 to 11 or a name such as "
+                 u"`SW_SHOWMAXIMIZED`, `Maximized`, `hide`, `minnoactive` (any case)"},
+      {.ShortName = u"w",
+       .LongName = u"wait",
+       .ValueRequirement = vrOptional,
+       .Placeholder = u"FOR",
+       .Category = u"main",
+       .Id = loWait,
+       .ValueKind = vkChoice,
+       .Values = kWaitModes,
+       .Color = kWaitForColor,
+       .HelpText = kWaitHelp.View(),
+       .ValueName = u"mode",
+       .Summary = u"Wait for the program",
+       .Manual = uR"(Wait for the started program:
+.B finish
+(the default) until it ends,
+.B idle
+until it waits for user input with no input pending.
+The value is optional; a free argument right after a bare
+.B \-w
+is taken as its value, so write
+.B \-w
+last, before another option, or as
+.BR \-w=finish .)",
+       .Readme =
+           u"wait until the program ends (`finish`, the default) or waits for input (`idle`)"},
+      {.ShortName = u"t",
+       .LongName = u"wait-time",
+       .ValueRequirement = vrRequired,
+       .Placeholder = u"TIME",
+       .Category = u"main",
+       .Id = loWaitTime,
+       .ValueKind = vkTime,
+       .Values = kWaitTimeWords,
+       .UsageValue = u"TIME",
+       .HelpText =
+           u"Time-out interval (for the \"-w\" option). Available time units: ms (milliseconds), "
+           u"s (seconds), m (minutes), h (hours), d (days). If no unit is specified, "
+           u"milliseconds will be used. The value INFINITE means no time limit.",
+       .ValueName = u"time",
+       .Summary = u"Time-out (250, 1.5s, 2m, 1h, 1d, infinite)",
+       .Manual = uR"(The time-out of the wait, given with
+.BR \-w :
+a number of milliseconds, or a number with a unit
+.RB ( ms ,
+.BR s ,
+.BR m ,
+.BR h ,
+.BR d ),
+such as
+.BR 250 ,
+.BR 1.5s ,
+.BR 2m ;
+or
+.B infinite
+(the default), which means no limit.
+A time-out of 2^32 ms or more also waits without limit.
+Without
+.B \-w
+the value is ignored, with a warning.
+A wait that ends by its time-out is a success.)",
+       .Readme = u"the wait's time-out: milliseconds, or with a unit: `250`, `1.5s`, `2m`, `1h`, "
+                 u"`1d`, `infinite` (the default)"},
+      {.ShortName = u"hwnd",
+       .LongName = u"window-handle",
+       .ValueRequirement = vrRequired,
+       .Placeholder = u"INT",
+       .Category = u"main",
+       .Id = loWindowHandle,
+       .ValueKind = vkText,
+       .UsageValue = u"WindowHandle",
+       .HelpText = u"A handle to the parent window used for displaying an UI or error messages.",
+       .ValueName = u"handle",
+       .Summary = u"Parent window handle",
+       .Manual = uR"(A parent window for the shell's dialogs and error messages, a signed 32-bit
+integer in decimal or in hexadecimal after
+.B 0x
+or
+.BR $ .)",
+       .Readme = u"a parent window for the shell's dialogs (decimal, or hexadecimal with `0x` or "
+                 u"`$`)"},
+      {.ShortName = u"h",
+       .LongName = u"help",
+       .Category = u"info",
+       .Id = loHelp,
+       .Use = ouInformation,
+       .AnswerOrder = 2,
+       .HelpText = u"Show this help.",
+       .Summary = u"Show the help",
+       .Manual = uR"(Show the full help and exit;
+.B \-?\&
+does the same.)"},
+      {.ShortName = u"?",
+       .Hidden = true,
+       .Id = loQuestionMark,
+       .Use = ouInformation,
+       .AnswerOrder = 3},
+      {.ShortName = u"V",
+       .LongName = u"version",
+       .Category = u"info",
+       .Id = loVersion,
+       .Use = ouInformation,
+       .AnswerOrder = 6,
+       .HelpText = u"Show application version.",
+       .Summary = u"Show the version",
+       .Manual = u"Show the program's name, version and description and exit."},
+      {.LongName = u"license",
+       .Category = u"info",
+       .Id = loLicense,
+       .Use = ouInformation,
+       .AnswerOrder = 7,
+       .HelpText = u"Display program license.",
+       .Summary = u"Show the licence",
+       .Manual = u"Show the licence and exit."},
+      {.LongName = u"home",
+       .Category = u"info",
+       .Id = loHome,
+       .Use = ouInformation,
+       .AnswerOrder = 4,
+       .HelpText = u"Opens program home page in the default browser.",
+       .Summary = u"Open the home page",
+       .Manual = u"Open the program's home page in the default browser and exit."},
+      {.LongName = u"source",
+       .Category = u"info",
+       .Id = loSource,
+       .Use = ouInformation,
+       .AnswerOrder = 5,
+       .HelpText = u"Opens the program page on GitHub with the program's source files.",
+       .Summary = u"Open the source page",
+       .Manual = u"Open the program's source page in the default browser and exit."},
       // Registered once the help sections are built: never part of the help.
-      {u"", u"dev-info", vrNone, u"", u"", true, loDevInfo, ouInformation, u"", u"", u""},
-  }};
+      {.LongName = u"dev-info",
+       .Hidden = true,
+       .Id = loDevInfo,
+       .Use = ouInformation,
+       .AnswerOrder = 1},
+  });
 }();
 
 // The rows registered before the help sections are built; the rest come after them.
@@ -135,11 +357,23 @@ constexpr const TLauncherOption& LauncherOption(TLauncherOptionId id) {
   return kLauncherOptions[static_cast<std::size_t>(id)];
 }
 
-// The information options in the order ProcessOptions answers them: the first one given is the
-// run's answer. The build information comes before the parse errors are looked at, the others
-// after them.
-inline constexpr std::array<TLauncherOptionId, 7> kInformationOrder = {
-    loDevInfo, loHelp, loQuestionMark, loHome, loSource, loVersion, loLicense};
+// The information options in the order ProcessOptions answers them (their AnswerOrder): the
+// first one given is the run's answer. The first of them comes before the parse errors are
+// looked at, the others after them.
+inline constexpr auto kInformationOrder = [] {
+  constexpr std::size_t count = [] {
+    std::size_t n = 0;
+    for (const TLauncherOption& o : kLauncherOptions) n += o.Use == ouInformation ? 1 : 0;
+    return n;
+  }();
+  std::array<TLauncherOptionId, count> order{};
+  for (const TLauncherOption& o : kLauncherOptions) {
+    if (o.Use == ouInformation && o.AnswerOrder >= 1 && o.AnswerOrder <= count) {
+      order[o.AnswerOrder - 1] = o.Id;
+    }
+  }
+  return order;
+}();
 
 // What the code that reads the table counts on; a row that breaks a rule stops the build.
 namespace launcher_options {
@@ -169,23 +403,41 @@ consteval bool NoNameTwice() {
   return true;
 }
 
-// Every information option has its place in kInformationOrder, once; a launch option has none
-// and is asked for its value by its short name.
+// Every information option has a place of its own in the answering order; a launch option has
+// none and is asked for its value by its short name.
 consteval bool EveryOptionIsUsedOnce() {
   for (const TLauncherOption& o : kLauncherOptions) {
-    std::size_t places = 0;
-    for (const TLauncherOptionId id : kInformationOrder) places += id == o.Id ? 1 : 0;
-    if (places != (o.Use == ouInformation ? 1u : 0u)) return false;
-    if (o.Use == ouLaunch && o.ShortName.empty()) return false;
+    if (o.Use == ouLaunch && (o.AnswerOrder != 0 || o.ShortName.empty())) return false;
+    if (o.Use == ouInformation) {
+      std::size_t places = 0;
+      for (const TLauncherOptionId id : kInformationOrder) places += id == o.Id ? 1 : 0;
+      if (o.AnswerOrder == 0 || places != 1) return false;
+    }
   }
   return true;
 }
 
-// A shown option that takes a value names it in the usage line; one that takes none names
-// nothing.
-consteval bool UsageNamesEveryValue() {
+// A value's kind and its requirement agree; a choice names its values, a shown option that
+// takes a value names it in the usage line, and one that takes none names nothing.
+consteval bool EveryValueIsNamed() {
   for (const TLauncherOption& o : kLauncherOptions) {
-    if (!o.Hidden && (o.ValueRequirement == rkl::vrNone) != o.UsageValue.empty()) return false;
+    const bool takesValue = o.ValueRequirement != rkl::vrNone;
+    if (takesValue != (o.ValueKind != vkNone)) return false;
+    if (o.ValueKind == vkChoice && (o.Values.empty() || !o.UsageValue.empty())) return false;
+    if (o.Hidden || o.ValueKind == vkChoice) continue;
+    if (takesValue == o.UsageValue.empty()) return false;
+  }
+  return true;
+}
+
+// What the manual page and the completions are written from: every shown option says what it
+// is, and every one that takes a value names it.
+consteval bool EveryShownOptionIsDescribed() {
+  for (const TLauncherOption& o : kLauncherOptions) {
+    if (o.Hidden) continue;
+    if (o.Summary.empty() || o.Manual.empty()) return false;
+    if (o.Use == ouLaunch && o.Readme.empty()) return false;
+    if ((o.ValueKind != vkNone) == o.ValueName.empty()) return false;
   }
   return true;
 }
@@ -201,9 +453,12 @@ consteval bool RowsAfterTheHelpAreHidden() {
 static_assert(EveryRowAtItsIdWithAName(), "a row is not at its id, or has no name");
 static_assert(NoNameTwice(), "a name belongs to two options");
 static_assert(EveryOptionIsUsedOnce(),
-              "an information option is not in kInformationOrder once, or a launch option is "
-              "there or has no short name");
-static_assert(UsageNamesEveryValue(), "the usage line does not name an option's value");
+              "an information option has no AnswerOrder of its own, or a launch option has one "
+              "or has no short name");
+static_assert(EveryValueIsNamed(), "an option's value kind, values or usage name do not agree");
+static_assert(EveryShownOptionIsDescribed(),
+              "a shown option lacks its Summary, its Manual text, its ValueName or (a launch "
+              "option) its Readme line");
 static_assert(RowsAfterTheHelpAreHidden(), "an option registered after the help is built");
 
 }  // namespace launcher_options

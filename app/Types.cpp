@@ -11,20 +11,21 @@ void InitAppParams(TAppParams& params) { params = TAppParams{}; }
 namespace {
 
 std::u16string_view ShellErrorText(std::int32_t code) {
-  switch (code) {
-    case 2: return u"File not found";
-    case 3: return u"Path not found";
-    case 5: return u"Access denied";
-    case 8: return u"Out of memory";
-    case 26: return u"Cannot share an open file";
-    case 27: return u"File association information not complete";
-    case 28: return u"DDE operation timed out";
-    case 29: return u"DDE operation failed";
-    case 30: return u"DDE operation is busy";
-    case 31: return u"File association not available";
-    case 32: return u"Dynamic-link library not found";
-    default: return {};
+  using platform::ShellError;
+  switch (static_cast<ShellError>(code)) {
+    case ShellError::FileNotFound: return u"File not found";
+    case ShellError::PathNotFound: return u"Path not found";
+    case ShellError::AccessDenied: return u"Access denied";
+    case ShellError::OutOfMemory: return u"Out of memory";
+    case ShellError::Share: return u"Cannot share an open file";
+    case ShellError::AssociationIncomplete: return u"File association information not complete";
+    case ShellError::DdeTimeout: return u"DDE operation timed out";
+    case ShellError::DdeFail: return u"DDE operation failed";
+    case ShellError::DdeBusy: return u"DDE operation is busy";
+    case ShellError::NoAssociation: return u"File association not available";
+    case ShellError::DllNotFound: return u"Dynamic-link library not found";
   }
+  return {};
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <rkl/platform/Shell.h>
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/LauncherMessages.h"
 
 using namespace rkl;
 
@@ -92,20 +93,8 @@ Outcome Run(std::u16string_view arguments, const ShellMode& mode, bool colorsAll
   return outcome;
 }
 
-// What DisplayError and DisplayWarning write: each line of the message and a line break.
-std::u16string Lines(std::u16string_view message) {
-  TStringArray lines;
-  SplitStrToArray(message, lines, u"\r\n");
-  std::u16string out;
-  for (const std::u16string& line : lines) out += line + u"\r\n";
-  return out;
-}
-
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 // The displays that do not depend on the command line, taken once from runs of the program.
@@ -138,25 +127,14 @@ const Displays& Reference() {
   return displays;
 }
 
-// One of the messages that end a run with 1 before the launch.
+// One of the messages that end a run with 1 before the launch, or the report of a conversion
+// error the time-out raised.
 bool IsInvalidValueMessage(std::u16string_view rest) {
-  if (rest == Lines(u"Invalid value for the -s option!") ||
-      rest == Lines(u"File name/URL not specified!") ||
-      rest == Lines(u"Only one file name/URL was expected!") ||
-      rest == u"EInvalidFloatOperation: Invalid floating point operation\r\n" ||
-      rest == u"EFloatOverflow: Floating point overflow\r\n") {
-    return true;
+  for (const TLauncherMessage& message : kLauncherMessages) {
+    if (message.When == mwInvalidValue && tests::MatchesMessage(rest, message)) return true;
   }
-  if (StartsWith(rest, u"Invalid value for the -w option: ") &&
-      EndsWith(rest, u"\r\nExpected: finish OR idle\r\n")) {
-    return true;
-  }
-  if (StartsWith(rest, u"Invalid value for the -t option: ") &&
-      EndsWith(rest, u"\r\nCannot convert specified value to time.\r\n")) {
-    return true;
-  }
-  return StartsWith(rest, u"Invalid value for the -hwnd option!\r\n\"") &&
-         EndsWith(rest, u"\" is not a valid integer value!\r\n");
+  return rest == u"EInvalidFloatOperation: Invalid floating point operation\r\n" ||
+         rest == u"EFloatOverflow: Floating point overflow\r\n";
 }
 
 }  // namespace
@@ -223,18 +201,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // After the -t warning, if any: the launch's outcome, or an invalid value.
   std::u16string_view rest = o.Out;
-  const std::u16string warning =
-      Lines(u"The value given in the \"-t\" option will be ignored. Reason: \"-w\" option not specified.");
+  const std::u16string warning = tests::PlainMessage(LauncherMessage(lmWaitTimeIgnored));
   if (StartsWith(rest, warning)) rest.remove_prefix(warning.size());
   if (shell.ExecuteCalls == 1) {
     FUZZ_CHECK(parser.UnknownParamCount() == 1 && shell.Request.File == parser.GetUnknownParam(0).Param,
                "launched " + Show(shell.Request.File) + ": " + what());
     std::u16string expected;
     if (mode.ExitCode == kShellError) {
-      FUZZ_CHECK(StartsWith(rest, u"ShellExecute error no. 31: "), "shell error message: " + what());
+      const TLauncherMessage& shellError = LauncherMessage(lmShellError);
+      FUZZ_CHECK(tests::MatchesMessage(rest, shellError) &&
+                     StartsWith(rest, tests::MessagePieces(shellError).front() + u"31: "),
+                 "shell error message: " + what());
       expected = rest;
     } else if (mode.ExitCode == static_cast<std::int32_t>(kSystemError)) {
-      expected = Lines(u"OS Error No. 1223: system text");
+      expected = tests::PlainMessage(LauncherMessage(lmSystemError), {u"1223", u"system text"});
     }
     FUZZ_CHECK(o.ExitCode == mode.ExitCode && rest == expected, "launch outcome: " + what());
   } else {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Formats the product code (the .h and .cpp files of app/, lib/, platform/ and examples/) in
+# Formats the product code (the .h and .cpp files of app/, lib/, platform/, tools/ and examples/) in
 # place with clang-format 14 and the tree's .clang-format.
 #   bash scripts/format.sh            rewrite the files that differ, and name them
 #   bash scripts/format.sh --check    change nothing; show the difference and fail if any file
@@ -46,9 +46,9 @@ if [ -z "$tool" ]; then
   exit 77
 fi
 
-mapfile -t files < <(find app lib platform examples -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort)
+mapfile -t files < <(find app lib platform tools examples -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort)
 if [ ${#files[@]} -eq 0 ]; then
-  echo "format.sh: no source files found under app/ lib/ platform/ examples/" >&2
+  echo "format.sh: no source files found under app/ lib/ platform/ tools/ examples/" >&2
   exit 2
 fi
 

@@ -205,14 +205,14 @@ bool operator==(const Command& a, const Command& b) {
 Failure FailureFromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return {kSeErrFileNotFound, static_cast<std::uint32_t>(error)};
+    case ENOTDIR: return {ShellCode(ShellError::FileNotFound), static_cast<std::uint32_t>(error)};
     case EACCES:
-    case EPERM: return {kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
+    case EPERM: return {ShellCode(ShellError::AccessDenied), static_cast<std::uint32_t>(error)};
     default: return {0, static_cast<std::uint32_t>(error)};
   }
 }
 
-Failure NoHandler() { return {kSeErrNoAssociation, 0}; }
+Failure NoHandler() { return {ShellCode(ShellError::NoAssociation), 0}; }
 
 const ShellLookups& ProcessLookups() {
   static const ShellLookups lookups = MakeProcessLookups();
@@ -242,15 +242,16 @@ Outcome<void> CheckDirectory(const std::string& directory, const ShellLookups& l
   const Outcome<FileFacts> facts = lookups.Stat(directory);
   if (!facts) {
     const std::uint32_t error = facts.Error().Error;
-    if (error == EACCES || error == EPERM) return Failure{kSeErrAccessDenied, error};
+    if (error == EACCES || error == EPERM)
+      return Failure{ShellCode(ShellError::AccessDenied), error};
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP) {
-      return Failure{kSeErrPathNotFound, error};
+      return Failure{ShellCode(ShellError::PathNotFound), error};
     }
     return Failure{0, error};
   }
-  if (!facts->Folder) return Failure{kSeErrPathNotFound, ENOTDIR};
+  if (!facts->Folder) return Failure{ShellCode(ShellError::PathNotFound), ENOTDIR};
   if (const int error = lookups.Access(directory, X_OK); error != 0) {
-    return Failure{kSeErrAccessDenied, static_cast<std::uint32_t>(error)};
+    return Failure{ShellCode(ShellError::AccessDenied), static_cast<std::uint32_t>(error)};
   }
   return {};
 }
@@ -269,7 +270,7 @@ Outcome<std::string> WorkingDirectory(std::u16string_view directory, bool substi
 
 Outcome<Item> FindItem(const std::string& name, const std::string& directory, bool searchPath,
                        const ShellLookups& lookups) {
-  const Failure notFound{kSeErrFileNotFound, ENOENT};
+  const Failure notFound{ShellCode(ShellError::FileNotFound), ENOENT};
   if (name.empty()) return notFound;
   Item item;
   if (HasAuthority(std::string_view(name))) {
@@ -556,7 +557,7 @@ Outcome<void> HandlerFailure(Watch how, bool exited, int exitCode) {
     case Watch::HandOff:
       if (exited && exitCode == 0) return {};
       if (exited && exitCode == 2)
-        return Failure{kSeErrFileNotFound, ENOENT};  // the item does not exist
+        return Failure{ShellCode(ShellError::FileNotFound), ENOENT};  // the item does not exist
       return NoHandler();  // no program for this kind of item, or it could not start
     case Watch::Printing:
       if (exited && exitCode == 0) return {};
@@ -593,10 +594,10 @@ Failure StartFailure(int error, const std::string& program, const ShellLookups& 
   if (!head) {
     // Unreadable, or no descriptor left to look: is it there at all?
     if (!lookups.Stat(program)) return FailureFromErrno(error);
-    return {kSeErrLibraryNotFound, ENOENT};
+    return {ShellCode(ShellError::DllNotFound), ENOENT};
   }
-  if (*head == "#!") return {kSeErrAssociationIncomplete, ENOENT};
-  return {kSeErrLibraryNotFound, ENOENT};
+  if (*head == "#!") return {ShellCode(ShellError::AssociationIncomplete), ENOENT};
+  return {ShellCode(ShellError::DllNotFound), ENOENT};
 }
 
 }  // namespace rkl::platform::posix

@@ -45,17 +45,11 @@
 #include <string_view>
 #include <vector>
 
+#include <rkl/platform/Shell.h>
 #include "platform/posix/Outcome.h"
 #include "platform/posix/Process.h"
 
 namespace rkl::platform::posix {
-
-inline constexpr std::intptr_t kSeErrFileNotFound = 2;
-inline constexpr std::intptr_t kSeErrPathNotFound = 3;
-inline constexpr std::intptr_t kSeErrAccessDenied = 5;
-inline constexpr std::intptr_t kSeErrAssociationIncomplete = 27;
-inline constexpr std::intptr_t kSeErrNoAssociation = 31;
-inline constexpr std::intptr_t kSeErrLibraryNotFound = 32;
 
 // The longest path the system takes in one call: a replaced text beyond it names nothing.
 inline constexpr std::size_t kPathLimit = PATH_MAX;

@@ -24,8 +24,6 @@ using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCW
 using WaitForInputIdleFn = DWORD(WINAPI*)(HANDLE, DWORD);
 using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
 
-constexpr std::intptr_t kSeErrDllNotFound = 32;
-
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
@@ -77,7 +75,7 @@ class Win32Shell final : public Shell {
     const auto execute = win32::SystemFunction<ShellExecuteExWFn>(L"shell32.dll",
                                                                   "ShellExecuteExW");
     if (execute == nullptr) {
-      info.InstApp = kSeErrDllNotFound;  // GetLastError holds the loader's reason
+      info.InstApp = ShellCode(ShellError::DllNotFound);  // GetLastError holds the loader's reason
       return false;
     }
     InitializeComOnce();
@@ -121,7 +119,7 @@ class Win32Shell final : public Shell {
 
   std::intptr_t Open(std::u16string_view address) override {
     const auto open = win32::SystemFunction<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
-    if (open == nullptr) return kSeErrDllNotFound;
+    if (open == nullptr) return ShellCode(ShellError::DllNotFound);
     InitializeComOnce();
     const std::u16string file(address);
     return reinterpret_cast<std::intptr_t>(open(nullptr, L"open", Wide(file), L"", L"", SW_SHOW));

@@ -14,6 +14,7 @@
 #include "platform/Utf.h"
 #include "tests/support/ConsoleRecorder.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/LauncherMessages.h"
 
 using namespace rkl;
 
@@ -268,6 +269,46 @@ TEST_F(LauncherTest, MessagesAndExitStatus) {
     EXPECT_EQ(Shell.ExecuteCalls, 0) << U8(c.Arguments);
     EXPECT_EQ(App, nullptr);
     EXPECT_TRUE(AppDoneRun) << U8(c.Arguments);
+  }
+}
+
+// Each message of the launcher's table, written where the run meets it: a message the table
+// gains without a line here fails, and so does one the run writes differently from its row.
+TEST_F(LauncherTest, EveryMessageOfTheTableIsWritten) {
+  struct Case {
+    TLauncherMessageId Id;
+    std::u16string_view Arguments;
+    std::intptr_t InstApp;  // the shell fails with it; 0: the shell succeeds
+    std::uint32_t LastError;
+  };
+  const Case cases[] = {
+      {lmInvalidShowCmd, u"-s 12 a.txt", 0, 0},
+      {lmInvalidWait, u"-w none a.txt", 0, 0},
+      {lmInvalidWaitTime, u"-w -t 5x a.txt", 0, 0},
+      {lmInvalidWindowHandle, u"-hwnd 0xZZ a.txt", 0, 0},
+      {lmNoFile, u"-o edit", 0, 0},
+      {lmTooManyFiles, u"a.txt b.txt", 0, 0},
+      {lmWaitTimeIgnored, u"-t 5s a.txt", 0, 0},
+      {lmShellError, u"a.txt", 31, 0},
+      {lmSystemError, u"a.txt", 42, 5},
+  };
+  for (const TLauncherMessage& message : kLauncherMessages) {
+    const Case* found = nullptr;
+    for (const Case& c : cases) found = c.Id == message.Id ? &c : found;
+    ASSERT_NE(found, nullptr) << "no case for message " << static_cast<int>(message.Id);
+    Shell.Succeed = found->InstApp == 0;
+    Shell.InstApp = found->InstApp == 0 ? 42 : found->InstApp;
+    Shell.LastErrorCode = found->LastError;
+    const std::int32_t exitCode = RunMain(found->Arguments);
+    const std::u16string out = platform::FromUtf8(Output());
+    EXPECT_TRUE(tests::MatchesMessage(out, message)) << U8(found->Arguments) << ": " << U8(out);
+    EXPECT_EQ(Shell.ExecuteCalls, message.When == mwInvalidValue ? 0 : 1) << U8(found->Arguments);
+    if (message.When == mwInvalidValue) {
+      EXPECT_EQ(exitCode, 1) << U8(found->Arguments);
+    } else if (message.When == mwWarning) {
+      EXPECT_EQ(exitCode, 0) << U8(found->Arguments);
+    }
+    Shell = FakeShell{};
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Colors.h"
+#include "app/FixedText.h"
 
 #include "platform/Utf.h"
 

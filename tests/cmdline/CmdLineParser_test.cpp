@@ -794,10 +794,18 @@ TEST(CmdLineParserRegistryTest, IgnoreCaseFoldsAsciiLettersOnly) {
 TEST(CmdLineParserRegistryTest, LookupsAndCounts) {
   TRKCmdLineParser p(u"t", {u"t"});
   RegisterLauncherOptions(p);
-  EXPECT_EQ(p.OptionCount(), 14);
   // Hidden options and every category count: "?" is short-only, "dev-info" long-only.
-  EXPECT_EQ(p.ShortOptionCount(), 10);
-  EXPECT_EQ(p.LongOptionCount(), 13);
+  std::int32_t shortNames = 0;
+  std::int32_t longNames = 0;
+  for (const TLauncherOption& o : kLauncherOptions) {
+    shortNames += o.ShortName.empty() ? 0 : 1;
+    longNames += o.LongName.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(p.OptionCount(), static_cast<std::int32_t>(kLauncherOptions.size()));
+  EXPECT_EQ(p.ShortOptionCount(), shortNames);
+  EXPECT_EQ(p.LongOptionCount(), longNames);
+  EXPECT_LT(shortNames, p.OptionCount());
+  EXPECT_LT(longNames, p.OptionCount());
   EXPECT_EQ(p.FindOption(u"hwnd"), 6);
   EXPECT_EQ(p.FindOption(u"window-handle"), 6);
   EXPECT_EQ(p.FindShortOption(u"window-handle"), -1);
@@ -838,12 +846,19 @@ TEST(CmdLineParserUsageTest, LauncherMainSection) {
   const std::u16string text = p.OptionsUsageStr(u"  ", u"main", 110, u"  ", 30);
   const TArgv lines = SplitLines(text);
 
-  const char* names[] = {
-      "  -o,    --operation=STR", "  -p,    --params=STR", "  -d,    --directory=DIR",
-      "  -s,    --show-cmd=STR",  "  -w,    --wait=[FOR]", "  -t,    --wait-time=TIME",
-      "  -hwnd, --window-handle=INT",
-  };
+  // The "main" rows in their order, each as "-o," and "--operation=STR" ("--wait=[FOR]").
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const TLauncherOption& o : kLauncherOptions) {
+    if (o.Category != u"main") continue;
+    const std::string placeholder = S(o.Placeholder);
+    names.emplace_back("-" + S(o.ShortName) + ",",
+                       "--" + S(o.LongName) + "=" +
+                           (o.ValueRequirement == vrOptional ? "[" + placeholder + "]"
+                                                             : placeholder));
+  }
+  ASSERT_FALSE(names.empty());
   std::size_t entry = 0;
+  std::size_t longColumn = 0;
   for (const std::u16string& line : lines) {
     ASSERT_LE(line.size(), 110u) << S(line);
     ASSERT_GT(line.size(), 30u) << S(line);
@@ -852,18 +867,25 @@ TEST(CmdLineParserUsageTest, LauncherMainSection) {
       EXPECT_EQ(line.find_first_not_of(u' '), 30u) << S(line);
       continue;
     }
-    // A first line: the names padded to the help column 28, the gap, then the help text from
-    // column 31.
-    ASSERT_LT(entry, std::size(names));
-    const std::string expected = names[entry];
-    EXPECT_EQ(S(line.substr(0, 28)), expected + std::string(28 - expected.size(), ' '));
+    // A first line: the short name after the indent, the long names in one column of their
+    // own, all padded to the help column 28, the gap, then the help text from column 31.
+    ASSERT_LT(entry, names.size());
+    const std::string head = S(line.substr(0, 28));
+    const auto& [shortName, longName] = names[entry];
+    EXPECT_EQ(head.substr(0, 2 + shortName.size()), "  " + shortName) << head;
+    const std::size_t at = head.find("--");
+    ASSERT_NE(at, std::string::npos) << head;
+    if (entry == 0) longColumn = at;
+    EXPECT_EQ(at, longColumn) << head;
+    EXPECT_EQ(head.substr(at, longName.size()), longName) << head;
+    EXPECT_EQ(head.find_first_not_of(' ', at + longName.size()), std::string::npos) << head;
     EXPECT_EQ(S(line.substr(28, 2)), "  ");
     EXPECT_NE(line[30], u' ') << S(line);
     ++entry;
   }
-  EXPECT_EQ(entry, std::size(names));
+  EXPECT_EQ(entry, names.size());
   // The long help texts are wrapped, and no word of them is lost.
-  EXPECT_GT(lines.size(), std::size(names));
+  EXPECT_GT(lines.size(), names.size());
   EXPECT_NE(text.find(u"(-t=infinite)"), std::u16string::npos);
   EXPECT_NE(text.find(u"<color=darkyellow>SW_SHOWNORMAL</color>"), std::u16string::npos);
   EXPECT_EQ(text.find(u"-?"), std::u16string::npos);

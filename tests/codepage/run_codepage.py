@@ -19,10 +19,9 @@ import tempfile
 
 import subprocess
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 if sys.platform != "win32":
-    import pty_run  # noqa: E402
-import tolvane_test as tt  # noqa: E402
+    import pty_run
+import tolvane_test as tt
 
 MESSAGE = "Invalid value for the -w option: {}\r\nExpected: finish OR idle\r\n"
 

@@ -16,8 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import tolvane_test as tt  # noqa: E402
+import tolvane_test as tt
 
 RECORDER = b"""#!/bin/sh
 { printf '%s\\0' "$(pwd)"; for a in "$@"; do printf '%s\\0' "$a"; done; } >> "$RECORD_LOG"

@@ -12,8 +12,7 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import tolvane_test as tt  # noqa: E402
+import tolvane_test as tt
 
 TAIL = ["from main", "function-local static", "static object"]
 

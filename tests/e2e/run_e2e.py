@@ -27,8 +27,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import tolvane_test as tt  # noqa: E402
+import tolvane_test as tt
 
 # --- One case -------------------------------------------------------------------------------------
 

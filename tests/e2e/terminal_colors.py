@@ -25,9 +25,8 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import pty_run  # noqa: E402
-import tolvane_test as tt  # noqa: E402
+import pty_run
+import tolvane_test as tt
 
 try:
     import pyte

@@ -32,8 +32,7 @@ import threading
 import time
 import uuid
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import tolvane_test as tt  # noqa: E402
+import tolvane_test as tt
 
 RUN_TIMEOUT = 60        # no case may take this long: it counts as a hang
 NEVER_MS = 3600000      # a probe that does not end by itself within any case

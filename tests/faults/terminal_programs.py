@@ -32,8 +32,7 @@ import termios
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import tolvane_test as tt  # noqa: E402
+import tolvane_test as tt
 
 TIMEOUT = 20
 

@@ -10,7 +10,7 @@ $ErrorActionPreference = 'Stop'
 
 $folder = Join-Path ([System.IO.Path]::GetTempPath()) ("tolvane-ps-" + [guid]::NewGuid())
 New-Item -ItemType Directory -Path $folder | Out-Null
-foreach ($name in 'a$(calc).txt', "it's.txt", 'plain.txt', 'my docs') {
+foreach ($name in 'a$(calc).txt', "it's.txt", 'plain.txt', 'my docs', '--%', '-x.txt') {
     New-Item -ItemType File -Path (Join-Path $folder $name) | Out-Null
 }
 New-Item -ItemType Directory -Path (Join-Path $folder 'sub dir') | Out-Null
@@ -18,17 +18,27 @@ New-Item -ItemType Directory -Path (Join-Path $folder 'sub dir') | Out-Null
 # line, expected completion texts, expected result type ('' for any)
 $cases = @(
     @('tolvane -o ', @('open', 'edit', 'explore', 'find', 'print', 'runas', 'properties'), 'ParameterValue'),
-    @('tolvane -o=e', @('-o=edit', '-o=explore'), 'ParameterValue'),
-    @('tolvane --operation=pr', @('--operation=print', '--operation=properties'), 'ParameterValue'),
+    # A value written after "=" comes back as an argument of its own (PowerShell would split
+    # "-d=my.dir" at the dot).
+    @('tolvane -o=e', @('-o edit', '-o explore'), 'ParameterValue'),
+    @('tolvane --operation=pr', @('--operation print', '--operation properties'), 'ParameterValue'),
+    @('tolvane -d=s', @('-d ''sub dir'''), 'ParameterValue'),
     @('tolvane -s max', @('Maximized', 'Maximize'), 'ParameterValue'),
     # Case-sensitive options: -O and -S take no values.
-    @('tolvane -O ', @('''a$(calc).txt''', '''it''''s.txt''', 'plain.txt', '''my docs''', '''sub dir'''), ''),
+    # A name that begins with a dash gets ".\" before it; "--%" (PowerShell's stop-parsing
+    # token) is quoted as well.
+    @('tolvane -O ', @('''a$(calc).txt''', '''it''''s.txt''', 'plain.txt', '''my docs''', '''sub dir''',
+        '''.\--%''', '.\-x.txt'), ''),
     @('tolvane --', @('--operation', '--params', '--directory', '--show-cmd', '--wait', '--wait-time',
         '--window-handle', '--help', '--version', '--license', '--home', '--source'), 'ParameterName'),
     # Relative names, each one argument: quoted in single quotes, a single quote doubled.
     @('tolvane a', @('''a$(calc).txt'''), 'ParameterValue'),
     @('tolvane it', @('''it''''s.txt'''), 'ParameterValue'),
     @('tolvane pl', @('plain.txt'), 'ParameterValue'),
+    # A word the user opened with a quote is completed, in quotes.
+    @('tolvane ''my d', @('''my docs'''), 'ParameterValue'),
+    @('tolvane "pl', @('''plain.txt'''), 'ParameterValue'),
+    @('tolvane -o ''ed', @('''edit'''), 'ParameterValue'),
     @('tolvane -d s', @('''sub dir'''), 'ParameterValue'),
     @('tolvane -w ', @('finish', 'idle', '-o', '--operation', '-p', '--params', '-d', '--directory', '-s',
         '--show-cmd', '-w', '--wait', '-t', '--wait-time', '-hwnd', '--window-handle', '-h', '--help', '-V',

@@ -107,7 +107,7 @@ def read_quiet(fd, quiet, timeout):
 
 # (command line, candidates). The line ends where Tab is pressed; bash's words are the line split
 # as readline splits it ("=" a word of its own). The folder holds the files of FILES.
-FILES = ["c*", "cat", "line\nbreak", "somefile"]
+FILES = ["c*", "cat", "line\nbreak", "somefile", "my docs", "my file.txt"]
 SHOW_MAX = ["Maximize", "Maximized"]
 CASES = {
     "bash": [
@@ -119,6 +119,12 @@ CASES = {
         # Its own candidates are never globbed, and a name keeps its line break.
         (["tolvane", "c"], ["c*", "cat"]),
         (["tolvane", "li"], ["line\nbreak"]),
+        # A blank typed escaped or inside an opened quote: the name the word stands for.
+        (["tolvane", "my\\ d"], ["my docs"]),
+        (["tolvane", "my\\ "], ["my docs", "my file.txt"]),
+        (["tolvane", '"my f'], ["my file.txt"]),
+        (["tolvane", "'my f"], ["my file.txt"]),
+        (["tolvane", "-d", "=", "my\\ "], []),
     ],
     "zsh": [
         ("tolvane -o ", VERBS),

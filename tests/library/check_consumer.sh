@@ -47,7 +47,7 @@ build_against() {
   [ "$(status_of --help)" = 0 ] || fail "greet --help: exit status not 0"
   # The second example, the option layer's tool, against the same install.
   run "$work/configure-logfilter.log" cmake -S "$source/examples/logfilter" -B "$work/logfilter" "$@" \
-    -DCMAKE_PREFIX_PATH="$work/stage"
+    -DCMAKE_PREFIX_PATH="$stage"
   run "$work/build-logfilter.log" cmake --build "$work/logfilter" -j 2
   # An older major version is refused (SameMajorVersion), a newer minor one too.
   cat >"$work/version-check.cmake" <<'CMAKE'

@@ -10,10 +10,9 @@
   and an update mode that writes them from the real output.
 - CaseLoop: a case's name, its run, its report, and the exit status of the whole table.
 
-A driver imports it with its own folder's sibling on sys.path:
-
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-    import tolvane_test as tt
+A driver imports it as `import tolvane_test as tt`: ctest puts tests/support on PYTHONPATH for
+every test (tests/CMakeLists.txt), and a driver run by hand needs the same,
+`PYTHONPATH=tests/support python3 tests/e2e/run_e2e.py ...`.
 """
 
 import os

@@ -32,6 +32,26 @@ struct ShellExecuteInfo {
   ProcessHandle Process = nullptr;  // out: the started process, with SEE_MASK_NOCLOSEPROCESS
 };
 
+// The shell's own error codes, as ShellExecuteExW leaves them in InstApp (its SE_ERR_ values);
+// the POSIX shell reports its failures with the same codes and meanings, and the launcher's texts
+// of them (app/Types.cpp) are keyed by this enum.
+enum class ShellError : std::intptr_t {
+  FileNotFound = 2,
+  PathNotFound = 3,
+  AccessDenied = 5,
+  OutOfMemory = 8,
+  Share = 26,
+  AssociationIncomplete = 27,
+  DdeTimeout = 28,
+  DdeFail = 29,
+  DdeBusy = 30,
+  NoAssociation = 31,
+  DllNotFound = 32,
+};
+
+// The code as InstApp holds it.
+constexpr std::intptr_t ShellCode(ShellError error) { return static_cast<std::intptr_t>(error); }
+
 inline constexpr std::uint32_t kSeeMaskNoCloseProcess = 0x40;
 inline constexpr std::uint32_t kSeeMaskNoAsync = 0x100;
 inline constexpr std::uint32_t kSeeMaskDoEnvSubst = 0x200;
