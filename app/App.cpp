@@ -27,6 +27,30 @@ namespace {
 // An owned copy of the text, to start a concatenation from a view.
 std::u16string CopyToString(std::u16string_view text) { return std::u16string(text); }
 
+// Writes one of the run's messages. Standard output may be closed, full, a pipe nobody reads
+// any more, or missing altogether (a program started detached from a window or by a service
+// has none): then the message is lost, and that is all - what was not written is dropped, and
+// the colours of a body cut short are put back.
+template <typename Write>
+void WriteMessage(const Write& write) {
+  try {
+    write();
+  } catch (const EInputOutputError&) {
+    try {
+      ResetColors();
+    } catch (const EInputOutputError&) {
+    }
+  }
+}
+
+// Whether an option that needs a value was given without one.
+bool LacksValue(const TRKCmdLineParser& clp) {
+  for (std::int32_t i = 0; i < clp.ErrorCount(); ++i) {
+    if (clp.GetError(i).Message == kClpOptionRequiresValue) return true;
+  }
+  return false;
+}
+
 // Runs `close` on a process handle when the scope ends, whatever way it ends.
 class ProcessHandleCloser {
  public:
@@ -113,6 +137,7 @@ void TApp::DisplayBuildInfo() {
             u"\r\n";
   report += u"DEBUG: " + CopyToString(info.Debug ? u"Yes" : u"No") + u"\r\n";
   WriteText(report);
+  FlushOutput();  // the answer itself: a failed write is the run's failure
 }
 
 void TApp::ProcessOptions() {
@@ -122,10 +147,12 @@ void TApp::ProcessOptions() {
   };
 
   // The information options in their order, the parse errors after the first of them: the
-  // build information answers even a command line the parser rejected. No argument at all asks
-  // for the help.
+  // build information answers even a command line the parser rejected, but not one in which an
+  // option lacks its value - what stands in the value's place may be a value taken from
+  // elsewhere, and such a command line asks for no information. No argument at all asks for
+  // the help.
   const std::span<const TLauncherOptionId> information = kInformationOrder;
-  if (given(information.front())) {
+  if (given(information.front()) && !LacksValue(clp)) {
     AnswerInformation(information.front());
     return;
   }
@@ -185,6 +212,7 @@ void TApp::AnswerInformation(TLauncherOptionId id) {
     case loLicense:
       WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
       DisplayLicense();
+      FlushOutput();
       Terminate();
       return;
     case loOperation:
@@ -225,7 +253,7 @@ bool TApp::TakeLaunchValue(const TLauncherOption& option) {
         AppParams.WaitFor = wfIdle;
       } else {
         DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
-        WriteColoredTextLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
+        WriteMessageLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
                              ColorText(u"idle", WaitForColor));
         SetExitCodeAndTerminate(1);
         return false;
@@ -246,7 +274,7 @@ bool TApp::TakeLaunchValue(const TLauncherOption& option) {
         AppParams.WaitTime = platform::kInfinite;
       } else if (!TryParseTimeInterval(time, AppParams.WaitTime, tiuMilliseconds)) {
         DisplayError(u"Invalid value for the -t option: " + EscapeControlChars(time));
-        WriteText(u"Cannot convert specified value to time.\r\n");
+        WriteMessageLine(u"Cannot convert specified value to time.");
         SetExitCodeAndTerminate(1);
         return false;
       }
@@ -298,7 +326,7 @@ void TApp::PerformShellOperation() {
   info.WillWait = AppParams.WaitFor == wfFinish;
 
   // What was written so far must come before anything the started program writes.
-  FlushOutput();
+  WriteMessage([] { FlushOutput(); });
   const bool ok = Shell->Execute(info);
   // A null handle (the shell handed the item to a running program) is neither waited on nor
   // closed.
@@ -336,25 +364,44 @@ void TApp::PerformShellOperation() {
   ExitCode = 1;
 }
 
+// The help and the banner are what the user asked for: written out before the run ends, so that
+// a failed write ends it with the top-level report and status 1.
 void TApp::DisplayHelpAndExit(std::int32_t exitCode) {
   DisplayBanner();
   DisplayUsage();
   DisplayOptions();
   DisplayExtraInfo();
   DisplayExamples();
+  FlushOutput();
   SetExitCodeAndTerminate(exitCode);
 }
 
+// The usage after a parse error is a message: the status stays the one given.
 void TApp::DisplayShortUsageAndExit(std::u16string_view message, std::int32_t exitCode) {
-  if (!message.empty()) WriteText(CopyToString(message) + u"\r\n");
-  DisplayUsage();
-  DisplayHintTryHelp();
+  WriteMessage([this, message] {
+    if (!message.empty()) WriteText(CopyToString(message) + u"\r\n");
+    DisplayUsage();
+    DisplayHintTryHelp();
+  });
   SetExitCodeAndTerminate(exitCode);
 }
 
 void TApp::DisplayBannerAndExit(std::int32_t exitCode) {
   DisplayBanner();
+  FlushOutput();
   SetExitCodeAndTerminate(exitCode);
+}
+
+void TApp::DisplayError(std::u16string_view message) const {
+  WriteMessage([this, message] { TRKConsoleApp::DisplayError(message); });
+}
+
+void TApp::DisplayWarning(std::u16string_view message) const {
+  WriteMessage([this, message] { TRKConsoleApp::DisplayWarning(message); });
+}
+
+void TApp::WriteMessageLine(std::u16string_view text) const {
+  WriteMessage([text] { WriteColoredTextLine(text); });
 }
 
 void AppTerminateHandler() {
@@ -403,8 +450,9 @@ std::int32_t RunApplication(platform::Shell* shell) {
       App->Done();
       AppDoneRun = true;
     }
-    // Buffered output must reach standard output while a failure can still be reported.
-    FlushOutput();
+    // What is left is messages (the information asked for was written out by its answer): a
+    // failure to write them changes nothing.
+    WriteMessage([] { FlushOutput(); });
   } catch (...) {
     ExitCode = 1;
     try {

@@ -235,6 +235,9 @@ inline void SetUpLauncherParser(rkl::TRKCmdLineParser& parser, rkl::TClpParsingM
   parser.SetParsingMode(mode);
   parser.SetUsageFormat(rkl::TwoColumns);
   parser.SetAllowUnknownParams(true);
+  // `-p ""` is the empty value of -p on every system: the own splitter reads it as a quoted
+  // empty value, and a system's argument list holds it as an empty argument.
+  parser.SetKeepEmptyValues(true);
 
   const std::span<const TLauncherOption> rows = kLauncherOptions;
   AddLauncherOptions(parser, rows.first(kLauncherHelpOptionCount));
