@@ -254,7 +254,7 @@ bool TApp::TakeLaunchValue(const TLauncherOption& option) {
       } else {
         DisplayError(u"Invalid value for the -w option: " + EscapeControlChars(mode));
         WriteMessageLine(u"Expected: " + ColorText(u"finish", WaitForColor) + u" OR " +
-                             ColorText(u"idle", WaitForColor));
+                         ColorText(u"idle", WaitForColor));
         SetExitCodeAndTerminate(1);
         return false;
       }
@@ -324,6 +324,10 @@ void TApp::PerformShellOperation() {
   // Only a wait for the end keeps the child with this process (POSIX keeps it in the
   // terminal's session then); an idle wait returns at once where the system has no such state.
   info.WillWait = AppParams.WaitFor == wfFinish;
+  // Where the shell itself waits a moment for a handler to fail (POSIX), that is part of the
+  // wait the time-out limits.
+  info.WaitTimeout = AppParams.WaitFor != wfNone ? platform::WaitMilliseconds(AppParams.WaitTime)
+                                                 : platform::kInfinite;
 
   // What was written so far must come before anything the started program writes.
   WriteMessage([] { FlushOutput(); });

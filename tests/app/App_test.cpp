@@ -123,8 +123,10 @@ TEST_F(ShellOperationTest, RequestCarriesEveryField) {
 
 TEST_F(ShellOperationTest, SuccessWithoutWaitClosesTheHandle) {
   Shell.Process = kProcess;
+  Launcher->AppParams.WaitTime = 5000;  // no wait: nothing for the shell to count it toward
   Launcher->PerformShellOperation();
   EXPECT_TRUE(Shell.Waits.empty());
+  EXPECT_EQ(Shell.Request.WaitTimeout, platform::kInfinite);
   EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess});
   EXPECT_EQ(ExitCode, 0);
 }
@@ -159,6 +161,8 @@ TEST_F(ShellOperationTest, WaitsWithTheTimeOut) {
     EXPECT_EQ(Shell.Waits[0].Kind, c.Kind) << c.WaitTime;
     EXPECT_EQ(Shell.Waits[0].Process, kProcess);
     EXPECT_EQ(Shell.Waits[0].Milliseconds, c.Milliseconds) << c.WaitTime;
+    // The shell is told the time-out too: a moment it waits itself is part of the wait.
+    EXPECT_EQ(Shell.Request.WaitTimeout, c.Milliseconds) << c.WaitTime;
     EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess}) << c.WaitTime;
     EXPECT_EQ(ExitCode, 0) << c.WaitTime;
   }

@@ -352,6 +352,18 @@ CASES = [
          opener={"exit": 1}),
     Case("opener that never exits: the launch stands", ["{dir}"], 0, lines(), systems=("posix",),
          opener={"sleep": 3600}),
+    # The window in which the opener's failure is awaited is part of the wait: -t is the whole
+    # of it, also when it is shorter than the window.
+    Case("opener that never exits, -w -t 1s: one second in all", ["{dir}", "-w", "-t", "1s"], 0,
+         lines(), systems=("posix",), opener={"sleep": 3600}, min_seconds=1, max_seconds=1.8,
+         no_wrapper="memcheck's start-up alone takes most of the bound"),
+    Case("opener that never exits, -w -t 300ms: shorter than the window",
+         ["{dir}", "-w", "-t=300ms"], 0, lines(), systems=("posix",), opener={"sleep": 3600},
+         min_seconds=0.3, max_seconds=0.9,
+         no_wrapper="memcheck's start-up alone takes most of the bound"),
+    Case("opener that never exits, -w idle -t 300ms", ["{dir}", "-w", "idle", "-t=300ms"], 0,
+         lines(), systems=("posix",), opener={"sleep": 3600}, max_seconds=0.9,
+         no_wrapper="memcheck's start-up alone takes most of the bound"),
     Case("no opener at all", ["{dir}"], 31,
          lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
          opener="none"),
@@ -809,7 +821,7 @@ def run_case(ctx, case, index):
             failures.append("returned after %.2f s, before its time-out of %.2f s"
                             % (took, case.min_seconds))
         if case.max_seconds and took > case.max_seconds:
-            failures.append("the output ended after %.2f s, expected at once (within %.0f s)"
+            failures.append("the output ended after %.2f s, expected within %.2f s"
                             % (took, case.max_seconds))
         if case.after:
             failures += case.after(case_dir)
