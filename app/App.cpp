@@ -30,6 +30,30 @@ namespace {
 // An owned copy of the text, to start a concatenation from a view.
 std::u16string CopyToString(std::u16string_view text) { return std::u16string(text); }
 
+// Writes one of the run's messages. Standard output may be closed, full, a pipe nobody reads
+// any more, or missing altogether (a program started detached from a window or by a service
+// has none): then the message is lost, and that is all - what was not written is dropped, and
+// the colours of a body cut short are put back.
+template <typename Write>
+void WriteMessage(const Write& write) {
+  try {
+    write();
+  } catch (const EInputOutputError&) {
+    try {
+      ResetColors();
+    } catch (const EInputOutputError&) {
+    }
+  }
+}
+
+// Whether an option that needs a value was given without one.
+bool LacksValue(const TRKCmdLineParser& clp) {
+  for (std::int32_t i = 0; i < clp.ErrorCount(); ++i) {
+    if (clp.GetError(i).Message == kClpOptionRequiresValue) return true;
+  }
+  return false;
+}
+
 // Runs `close` on a process handle when the scope ends, whatever way it ends.
 class ProcessHandleCloser {
  public:
@@ -104,8 +128,8 @@ void TApp::ShowMessage(TLauncherMessageId id, std::initializer_list<std::u16stri
     switch (part.Style) {
       case msError: DisplayError(text); break;
       case msWarning: DisplayWarning(text); break;
-      case msMarkup: WriteColoredTextLine(text); break;
-      case msPlain: WriteText(text + u"\r\n"); break;
+      case msMarkup: WriteMessageLine(text); break;
+      case msPlain: WriteMessage([&text] { WriteText(text + u"\r\n"); }); break;
     }
   }
 }
@@ -130,6 +154,7 @@ void TApp::DisplayBuildInfo() {
             u"\r\n";
   report += u"DEBUG: " + CopyToString(info.Debug ? u"Yes" : u"No") + u"\r\n";
   WriteText(report);
+  FlushOutput();  // the answer itself: a failed write is the run's failure
 }
 
 void TApp::ProcessOptions() {
@@ -139,10 +164,12 @@ void TApp::ProcessOptions() {
   };
 
   // The information options in their order, the parse errors after the first of them: the
-  // build information answers even a command line the parser rejected. No argument at all asks
-  // for the help.
+  // build information answers even a command line the parser rejected, but not one in which an
+  // option lacks its value - what stands in the value's place may be a value taken from
+  // elsewhere, and such a command line asks for no information. No argument at all asks for
+  // the help.
   const std::span<const TLauncherOptionId> information = kInformationOrder;
-  if (given(information.front())) {
+  if (given(information.front()) && !LacksValue(clp)) {
     (void)HandleGivenOption(information.front());
     return;
   }
@@ -297,6 +324,7 @@ template <>
 bool TApp::HandleOption<loLicense>() {
   WriteColoredTextLine(ColorText(LicenseName, kHighlightColor));
   DisplayLicense();
+  FlushOutput();  // the answer itself: a failed write is the run's failure
   Terminate();
   return false;
 }
@@ -351,9 +379,13 @@ void TApp::PerformShellOperation() {
   // Only a wait for the end keeps the child with this process (POSIX keeps it in the
   // terminal's session then); an idle wait returns at once where the system has no such state.
   info.WillWait = AppParams.WaitFor == wfFinish;
+  // Where the shell itself waits a moment for a handler to fail (POSIX), that is part of the
+  // wait the time-out limits.
+  info.WaitTimeout = AppParams.WaitFor != wfNone ? platform::WaitMilliseconds(AppParams.WaitTime)
+                                                 : platform::kInfinite;
 
   // What was written so far must come before anything the started program writes.
-  FlushOutput();
+  WriteMessage([] { FlushOutput(); });
   const bool ok = Shell->Execute(info);
   // A null handle (the shell handed the item to a running program) is neither waited on nor
   // closed.
@@ -390,25 +422,44 @@ void TApp::PerformShellOperation() {
   ExitCode = 1;
 }
 
+// The help and the banner are what the user asked for: written out before the run ends, so that
+// a failed write ends it with the top-level report and status 1.
 void TApp::DisplayHelpAndExit(std::int32_t exitCode) {
   DisplayBanner();
   DisplayUsage();
   DisplayOptions();
   DisplayExtraInfo();
   DisplayExamples();
+  FlushOutput();
   SetExitCodeAndTerminate(exitCode);
 }
 
+// The usage after a parse error is a message: the status stays the one given.
 void TApp::DisplayShortUsageAndExit(std::u16string_view message, std::int32_t exitCode) {
-  if (!message.empty()) WriteText(CopyToString(message) + u"\r\n");
-  DisplayUsage();
-  DisplayHintTryHelp();
+  WriteMessage([this, message] {
+    if (!message.empty()) WriteText(CopyToString(message) + u"\r\n");
+    DisplayUsage();
+    DisplayHintTryHelp();
+  });
   SetExitCodeAndTerminate(exitCode);
 }
 
 void TApp::DisplayBannerAndExit(std::int32_t exitCode) {
   DisplayBanner();
+  FlushOutput();
   SetExitCodeAndTerminate(exitCode);
+}
+
+void TApp::DisplayError(std::u16string_view message) const {
+  WriteMessage([this, message] { TRKConsoleApp::DisplayError(message); });
+}
+
+void TApp::DisplayWarning(std::u16string_view message) const {
+  WriteMessage([this, message] { TRKConsoleApp::DisplayWarning(message); });
+}
+
+void TApp::WriteMessageLine(std::u16string_view text) const {
+  WriteMessage([text] { WriteColoredTextLine(text); });
 }
 
 void AppTerminateHandler() {
@@ -460,8 +511,9 @@ std::int32_t RunApplication(platform::Shell* shell) {
       App->Done();
       AppDoneRun = true;
     }
-    // Buffered output must reach standard output while a failure can still be reported.
-    FlushOutput();
+    // What is left is messages (the information asked for was written out by its answer): a
+    // failure to write them changes nothing.
+    WriteMessage([] { FlushOutput(); });
   } catch (...) {
     ExitCode = 1;
     try {

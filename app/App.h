@@ -55,6 +55,14 @@ class TApp : public rkl::TRKConsoleApp {
   // The banner; then ExitCode and Terminate.
   void DisplayBannerAndExit(std::int32_t exitCode);
 
+  // The run's messages: the base class's error and warning lines, and a further line of a
+  // message with colour markup. A message that standard output cannot take changes nothing:
+  // the run goes on and ends with the status it would have had. (The information a user asks
+  // for is written by the base class's displays, whose failed write ends the run with status 1.)
+  void DisplayError(std::u16string_view message) const;
+  void DisplayWarning(std::u16string_view message) const;
+  void WriteMessageLine(std::u16string_view text) const;
+
  private:
   // The three lists and the usage, extra-information, examples and hint texts (HelpTexts.cpp).
   void BuildHelpTexts();

@@ -492,6 +492,9 @@ inline void SetUpLauncherParser(rkl::TRKCmdLineParser& parser, rkl::TClpParsingM
   parser.SetAllowUnknownParams(true);
   // A value that a calling program quoted by the common argument rules never becomes options.
   parser.SetRefuseAmbiguousQuotes(true);
+  // `-p ""` is the empty value of -p on every system: the own splitter reads it as a quoted
+  // empty value, and a system's argument list holds it as an empty argument.
+  parser.SetKeepEmptyValues(true);
 
   const std::span<const TLauncherOption> rows = kLauncherOptions;
   AddLauncherOptions(parser, rows.first(kLauncherHelpOptionCount));

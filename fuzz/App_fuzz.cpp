@@ -16,8 +16,8 @@
 // - the shell is asked at most once, only when no message ended the run, with the one free
 //   argument as the file; a process handle it returns is closed exactly once, and waited on at
 //   most once;
-// - parse errors end the run with 2 exactly when the parser reports errors and no build
-//   information was asked for.
+// - parse errors end the run with 2 exactly when the parser reports errors and either no build
+//   information was asked for or an option lacks its value (--dev-info may stand in its place).
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -164,7 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TRKCmdLineParser parser(raw, SplitCommandLine(raw));
   SetUpLauncherParser(parser, kPlatformParsingMode);
   parser.Parse();
-  const bool parseErrors = parser.ErrorCount() > 0 && !parser.IsLongOptionExists(u"dev-info");
+  bool lacksValue = false;
+  for (std::int32_t i = 0; i < parser.ErrorCount(); ++i) {
+    lacksValue |= parser.GetError(i).Message == u"Option requires value";
+  }
+  const bool parseErrors =
+      parser.ErrorCount() > 0 && (lacksValue || !parser.IsLongOptionExists(u"dev-info"));
 
   // Whatever the arguments hold, the output holds no control character but its line breaks,
   // and nothing that reorders a line or breaks it where text is laid out by direction.

@@ -173,6 +173,10 @@ void TRKCmdLineParser::SetAllowUnknownParams(bool value) {
   if (AllowUnknownParams_ != value) AllowUnknownParams_ = value;
 }
 
+void TRKCmdLineParser::SetKeepEmptyValues(bool value) {
+  if (KeepEmptyValues_ != value) KeepEmptyValues_ = value;
+}
+
 void TRKCmdLineParser::SetParsingMode(TClpParsingMode value) {
   if (ParsingMode_ == value) return;
   ParsingMode_ = value;
@@ -463,15 +467,29 @@ bool TRKCmdLineParser::RefuseIfAmbiguousQuotes() {
   return false;
 }
 
+bool TRKCmdLineParser::TakesEmptyValue(std::size_t index) const {
+  // The entry classified last must be the argument right before this one: an option written
+  // without "=" whose option takes a value.
+  if (!KeepEmptyValues_ || ParsedParam_.empty()) return false;
+  const TClpParam& before = ParsedParam_.back();
+  if (static_cast<std::size_t>(before.Position) + 1 != index) return false;
+  if (before.ParamType != ptShortOption && before.ParamType != ptLongOption) return false;
+  const bool isLong = before.ParamType == ptLongOption;
+  const std::u16string_view name = std::u16string_view(before.Param).substr(isLong ? 2 : 1);
+  const std::int32_t found = isLong ? FindLongOption(name) : FindShortOption(name);
+  return found >= 0 && Options_[static_cast<std::size_t>(found)].ValueRequirement != vrNone;
+}
+
 void TRKCmdLineParser::Parse() {
-  // Step 1: classify every non-empty argument.
+  // Step 1: classify every non-empty argument, and the empty ones that are values.
   ParsedParam_.clear();
   // A refused command line is not read at all: no option, no value, no free argument.
   if (RefuseAmbiguousQuotes_ && ParsingMode_ == OwnSplitter && RefuseIfAmbiguousQuotes()) return;
   ParsedParam_.reserve(RunTimeParams_.size());
+  bool afterStopMarker = false;  // what follows it is skipped, empty values included
   for (std::size_t i = 0; i < RunTimeParams_.size(); ++i) {
     const std::u16string& arg = RunTimeParams_[i];
-    if (arg.empty()) continue;
+    if (arg.empty() && (afterStopMarker || !TakesEmptyValue(i))) continue;
     TClpParam param;
     param.Param = arg;
     param.Position = ToInt32(i);
@@ -481,8 +499,10 @@ void TRKCmdLineParser::Parse() {
     } else if (IsStickedParamPosition(ToInt32(i + 1))) {
       param.ParamType = ptStickedParam;
     } else {
-      param.ParamType = GetParamType(arg);
+      // A kept empty argument is a value, whatever the stop marker is.
+      param.ParamType = arg.empty() ? ptPlain : GetParamType(arg);
     }
+    afterStopMarker = afterStopMarker || param.ParamType == ptStopMarker;
     ParsedParam_.push_back(std::move(param));
   }
 
@@ -565,7 +585,7 @@ void TRKCmdLineParser::Parse() {
             ParsedParam_[i + 1].Parsed = true;
             hasValue = true;
           } else if (option.ValueRequirement == vrRequired) {
-            AddError(name, u"Option requires value", index);
+            AddError(name, kClpOptionRequiresValue, index);
           }
         }
         if (hasValue && option.ValueRequirement == vrNone) {

@@ -11,6 +11,8 @@
 //   - The opener and lp hand the item on and exit. Their failure is reported when they fail
 //     within kHandOffGraceMs; after that the launch counts as done, as the Windows shell counts a
 //     launch that a running program takes over. A wait for such a launch waits for the opener.
+//     That window is part of the caller's wait: it is never longer than the wait's time-out
+//     (WaitTimeout), and the first wait on the handle takes it off its own time-out.
 //   - pkexec asks for authorisation before it becomes the program. The call returns once it has
 //     become the program (however briefly the program then runs) or has ended; ended by itself,
 //     it reports a dismissed or refused authorisation (ECANCELED / EACCES), as the elevation
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -48,6 +51,14 @@ using posix::Outcome;
 using posix::Watch;
 
 using Started = Outcome<std::unique_ptr<ChildProcess>>;
+
+// What a process handle of this shell stands for: the child, and how much of the caller's wait
+// the call has spent on it already (the window a handler was given to fail), which the first
+// wait on the handle takes off its time-out.
+struct Launched {
+  std::unique_ptr<ChildProcess> Child;
+  std::uint32_t Waited = 0;
+};
 
 constexpr std::intptr_t kLaunched = 42;  // the shell's usual "> 32" success value
 
@@ -95,7 +106,8 @@ Outcome<void> Ended(Watch how, const ChildProcess& child) {
 // a program it could not start), the program's when it had become the program, however soon the
 // program ended. ElevationWatch reads the names; without /proc (not Linux, or /proc not
 // mounted) pkexec is given kHandOffGraceMs to fail, as the opener is.
-Outcome<void> Elevated(ChildProcess& child, const std::string& pkexec) {
+Outcome<void> Elevated(ChildProcess& child, const std::string& pkexec, std::uint32_t window,
+                       std::uint32_t& waited) {
 #if defined(__linux__)
   if (std::optional<std::string> own = CommandName(::getpid())) {
     posix::ElevationWatch watch(std::move(*own), pkexec);
@@ -111,13 +123,20 @@ Outcome<void> Elevated(ChildProcess& child, const std::string& pkexec) {
 #else
   (void)pkexec;
 #endif
-  if (child.Wait(kHandOffGraceMs) != ChildProcess::State::Ended) return {};
+  if (child.Wait(window) != ChildProcess::State::Ended) {
+    waited = window;
+    return {};
+  }
   return Ended(Watch::Elevation, child);
 }
 
 // Judges a started handler: success when the launch stands, else the failure. `terminal` is
-// the terminal an editor was placed in the foreground of (-1: none).
-Outcome<void> Judge(const Command& command, ChildProcess& child, int terminal) {
+// the terminal an editor was placed in the foreground of (-1: none). A handler that may still
+// fail is given kHandOffGraceMs, or the caller's `waitTimeout` when that is shorter; `waited`
+// tells how long it was given when it was still running at the end.
+Outcome<void> Judge(const Command& command, ChildProcess& child, int terminal,
+                    std::uint32_t waitTimeout, std::uint32_t& waited) {
+  const std::uint32_t window = std::min(kHandOffGraceMs, waitTimeout);
   switch (command.How) {
     case Watch::Started: return {};
     case Watch::Editor: {
@@ -130,15 +149,19 @@ Outcome<void> Judge(const Command& command, ChildProcess& child, int terminal) {
     }
     case Watch::HandOff:
     case Watch::Printing:
-      if (child.Wait(kHandOffGraceMs) != ChildProcess::State::Ended) return {};
+      if (child.Wait(window) != ChildProcess::State::Ended) {
+        waited = window;
+        return {};
+      }
       return Ended(command.How, child);
-    case Watch::Elevation: return Elevated(child, command.Program);
+    case Watch::Elevation: return Elevated(child, command.Program, window, waited);
   }
   return {};
 }
 
-// Starts the command in `folder` and judges it.
-Started Start(const Command& command, const std::string& folder, bool willWait) {
+// Starts the command in `folder` and judges it (see Judge for `waitTimeout` and `waited`).
+Started Start(const Command& command, const std::string& folder, bool willWait,
+              std::uint32_t waitTimeout, std::uint32_t& waited) {
   const posix::ShellLookups& lookups = posix::ProcessLookups();
   posix::SpawnRequest request;
   request.Program = command.Program;
@@ -162,17 +185,18 @@ Started Start(const Command& command, const std::string& folder, bool willWait) 
     if (error == ENOEXEC && command.OpenerTarget) {
       const Outcome<Command> opener = posix::OpenerCommand(*command.OpenerTarget, false, lookups);
       if (!opener) return opener.Error();
-      return Start(*opener, folder, willWait);
+      return Start(*opener, folder, willWait, waitTimeout, waited);
     }
     return posix::StartFailure(error, request.Program, lookups);
   }
-  if (Outcome<void> judged = Judge(command, **child, request.Terminal); !judged)
+  if (Outcome<void> judged = Judge(command, **child, request.Terminal, waitTimeout, waited);
+      !judged)
     return judged.Error();
   return child;
 }
 
 // Everything the execute call does, up to the started process.
-Started Launch(const ShellExecuteInfo& info) {
+Started Launch(const ShellExecuteInfo& info, std::uint32_t& waited) {
   const posix::ShellLookups& lookups = posix::ProcessLookups();
   const bool substitute = (info.Mask & kSeeMaskDoEnvSubst) != 0;
   const Outcome<std::string> folder = posix::WorkingDirectory(info.Directory, substitute, lookups);
@@ -182,12 +206,12 @@ Started Launch(const ShellExecuteInfo& info) {
   if (!item) return item.Error();
   const Outcome<Command> command = posix::CommandFor(info.Verb, *item, info.Parameters, lookups);
   if (!command) return command.Error();
-  return Start(*command, *folder, info.WillWait);
+  return Start(*command, *folder, info.WillWait, info.WaitTimeout, waited);
 }
 
 // The one place where an outcome becomes what the Windows call reports: the success flag, the
 // shell's code in InstApp (> 32 on success), the last-error code, and the process handle.
-bool Report(ShellExecuteInfo& info, Started started) {
+bool Report(ShellExecuteInfo& info, Started started, std::uint32_t waited) {
   info.Process = nullptr;
   if (!started) {
     info.InstApp = started.Error().InstApp;
@@ -196,7 +220,7 @@ bool Report(ShellExecuteInfo& info, Started started) {
   }
   info.InstApp = kLaunched;
   SetLastErrorCode(0);
-  if (info.Mask & kSeeMaskNoCloseProcess) info.Process = started->release();
+  if (info.Mask & kSeeMaskNoCloseProcess) info.Process = new Launched{std::move(*started), waited};
   return true;
 }
 
@@ -213,15 +237,25 @@ std::uint32_t WaitResult(ChildProcess& child, ChildProcess::State state) {
 
 class PosixShell final : public Shell {
  public:
-  bool Execute(ShellExecuteInfo& info) override { return Report(info, Launch(info)); }
+  bool Execute(ShellExecuteInfo& info) override {
+    std::uint32_t waited = 0;
+    Started started = Launch(info, waited);
+    return Report(info, std::move(started), waited);
+  }
 
   std::uint32_t WaitForProcess(ProcessHandle process, std::uint32_t milliseconds) override {
     if (process == nullptr) {
       SetLastErrorCode(EBADF);
       return kWaitFailed;
     }
-    ChildProcess& child = *static_cast<ChildProcess*>(process);
-    return WaitResult(child, child.Wait(milliseconds));
+    Launched& launched = *static_cast<Launched*>(process);
+    std::uint32_t left = milliseconds;
+    if (milliseconds != kInfinite) {
+      left = milliseconds > launched.Waited ? milliseconds - launched.Waited : 0;
+    }
+    launched.Waited = 0;  // spent once, by the wait that follows the launch
+    ChildProcess& child = *launched.Child;
+    return WaitResult(child, child.Wait(left));
   }
 
   std::uint32_t WaitForInputIdle(ProcessHandle process, std::uint32_t) override {
@@ -238,7 +272,7 @@ class PosixShell final : public Shell {
       return false;
     }
     // Taken back into ownership and let go: a child that still runs goes to the reaper.
-    std::unique_ptr<ChildProcess>(static_cast<ChildProcess*>(process)).reset();
+    std::unique_ptr<Launched>(static_cast<Launched*>(process)).reset();
     return true;
   }
 
@@ -255,7 +289,11 @@ class PosixShell final : public Shell {
     info.Show = kSwShow;
     const Outcome<Command> opener = posix::OpenerCommand(ToUtf8(address), false,
                                                          posix::ProcessLookups());
-    Report(info, opener ? Start(*opener, std::string(), false) : Started(opener.Error()));
+    std::uint32_t waited = 0;
+    Report(
+        info,
+        opener ? Start(*opener, std::string(), false, kInfinite, waited) : Started(opener.Error()),
+        waited);
     return info.InstApp;
   }
 };

@@ -125,8 +125,10 @@ TEST_F(ShellOperationTest, RequestCarriesEveryField) {
 
 TEST_F(ShellOperationTest, SuccessWithoutWaitClosesTheHandle) {
   Shell.Process = kProcess;
+  Launcher->AppParams.WaitTime = 5000;  // no wait: nothing for the shell to count it toward
   Launcher->PerformShellOperation();
   EXPECT_TRUE(Shell.Waits.empty());
+  EXPECT_EQ(Shell.Request.WaitTimeout, platform::kInfinite);
   EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess});
   EXPECT_EQ(ExitCode, 0);
 }
@@ -161,6 +163,8 @@ TEST_F(ShellOperationTest, WaitsWithTheTimeOut) {
     EXPECT_EQ(Shell.Waits[0].Kind, c.Kind) << c.WaitTime;
     EXPECT_EQ(Shell.Waits[0].Process, kProcess);
     EXPECT_EQ(Shell.Waits[0].Milliseconds, c.Milliseconds) << c.WaitTime;
+    // The shell is told the time-out too: a moment it waits itself is part of the wait.
+    EXPECT_EQ(Shell.Request.WaitTimeout, c.Milliseconds) << c.WaitTime;
     EXPECT_EQ(Shell.Closed, std::vector<platform::ProcessHandle>{kProcess}) << c.WaitTime;
     EXPECT_EQ(ExitCode, 0) << c.WaitTime;
   }
@@ -519,6 +523,23 @@ TEST_F(LauncherTest, DevInfoWinsOverEverything) {
   EXPECT_EQ(Shell.ExecuteCalls, 0);
 }
 
+// Where an option lacks its value, --dev-info may be a value taken from elsewhere: the command
+// line is a parse error, not a request for the report.
+TEST_F(LauncherTest, DevInfoInTheValueOfAnOptionIsAParseError) {
+  const std::u16string_view lines[] = {u"/bin/echo -p --dev-info -w", u"a.txt -o --dev-info",
+                                       u"-d --dev-info a.txt", u"--dev-info a.txt -t"};
+  for (const std::u16string_view line : lines) {
+    EXPECT_EQ(RunMain(line), 2) << U8(line);
+    EXPECT_NE(Output().find(" - Option requires value  (Position: "), std::string::npos)
+        << Output();
+    EXPECT_EQ(Output().find("DEBUG: "), std::string::npos) << Output();
+    EXPECT_EQ(Shell.ExecuteCalls, 0);
+  }
+  // An optional value is no such place: -w without one is a valid wait.
+  EXPECT_EQ(RunMain(u"a.txt -w --dev-info"), 0);
+  EXPECT_NE(Output().find("DEBUG: "), std::string::npos) << Output();
+}
+
 TEST_F(LauncherTest, WebPagesAreOpenedSilently) {
   Shell.OpenResult = 2;  // the page could not be opened: the launcher does not care
   EXPECT_EQ(RunMain(u"--home --source"), 0);
@@ -716,6 +737,46 @@ TEST_F(LauncherTest, FailedWriteGivesTheReportWithTheSystemError) {
   EXPECT_EQ(Console.Text(), u"EInputOutputError: Cannot write to standard output\r\nOS Error No. 28: " +
                              text + u"\r\n");
   EXPECT_EQ(App, nullptr);
+}
+
+// A message that cannot be written changes nothing: the launch happens and the status is the
+// run's. Only the information asked for, unwritten, makes the status 1.
+TEST_F(LauncherTest, FailedWritesChangeOnlyTheAnswersToInformation) {
+  struct Case {
+    std::u16string_view Arguments;
+    bool ShellFails;
+    std::int32_t Status;
+    int Launches;
+  };
+  const Case cases[] = {
+      {u"-t 5s a.txt", false, 0, 1},   {u"a.txt -w", false, 0, 1},
+      {u"missing.txt", true, 2, 1},    {u"-x a.txt", false, 2, 0},
+      {u"a.txt -p", false, 2, 0},      {u"-s bad a.txt", false, 1, 0},
+      {u"-w none a.txt", false, 1, 0}, {u"-w -t 5X a.txt", false, 1, 0},
+      {u"a.txt b.txt", false, 1, 0},   {u"--home", false, 0, 0},
+      {u"-V", false, 1, 0},            {u"--help", false, 1, 0},
+      {u"", false, 1, 0},              {u"--license", false, 1, 0},
+      {u"--dev-info", false, 1, 0},
+  };
+  for (const bool colors : {false, true}) {
+    ConsoleSwap.Reinstall(colors, 0x07);
+    for (const bool everyWrite : {false, true}) {
+      for (const Case& c : cases) {
+        Shell = FakeShell();
+        Shell.Process = kProcess;
+        Shell.Succeed = !c.ShellFails;
+        Shell.InstApp = c.ShellFails ? 2 : 42;
+        Console.FailFlushes = !everyWrite;
+        Console.FailWrites = everyWrite;
+        EXPECT_EQ(RunMain(c.Arguments), c.Status)
+            << U8(c.Arguments) << (colors ? " (colours)" : "") << (everyWrite ? " (writes)" : "");
+        EXPECT_EQ(Shell.ExecuteCalls, c.Launches) << U8(c.Arguments);
+        EXPECT_EQ(App, nullptr);
+      }
+    }
+  }
+  Console.FailFlushes = false;
+  Console.FailWrites = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -374,6 +374,49 @@ TEST(CmdLineParserParseTest, EmptySystemArgumentsAndPositions) {
   EXPECT_EQ(UnknownParams(p), "a b@1");
 }
 
+
+// With KeepEmptyValues (the launcher's setting), an empty argument right after an option that
+// takes a value and has none after "=" is that value; every other empty argument is still left
+// out. Without it, every one is left out.
+TEST(CmdLineParserParseTest, EmptySystemArgumentsAsValues) {
+  struct Case {
+    TArgv Args;
+    const char* Kept;     // options given (GivenOptions), free arguments, errors: kept
+    const char* LeftOut;  // the same with KeepEmptyValues off
+  };
+  const Case cases[] = {
+      {{u"-p", u"", u"/bin/echo"}, "p | /bin/echo@2 | ",
+       "p=/bin/echo |  | "},
+      {{u"/bin/echo", u"-p", u"", u"-w"}, "p w | /bin/echo@0 | ",
+       "p w | /bin/echo@0 | p - Option requires value  (Position: 2)"},
+      {{u"--params", u"", u"f"}, "p | f@2 | ", "p=f |  | "},
+      // An optional value is taken as well.
+      {{u"-w", u"", u"f"}, "w | f@2 | ", "w=f |  | "},
+      // Not a value: after a value written with "=", after an option without a value, after an
+      // unregistered option, after another empty argument, and after the stop marker.
+      {{u"-p=a", u"", u"f"}, "p=a | f@1 | ", "p=a | f@1 | "},
+      {{u"-h", u"", u"f"}, "h | f@1 | ", "h | f@1 | "},
+      {{u"-x", u"", u"f"}, " | f@1 | x - Unregistered option  (Position: 1)",
+       " | f@1 | x - Unregistered option  (Position: 1)"},
+      {{u"-p", u"", u"", u"f"}, "p | f@2 | ", "p=f |  | "},
+      {{u"--", u"-p", u"", u"f"}, " |  | ", " |  | "},
+      {{u"", u"-p", u"f"}, "p=f |  | ", "p=f |  | "},
+  };
+  for (const Case& c : cases) {
+    for (const bool keep : {true, false}) {
+      TArgv list = {u"t"};
+      list.insert(list.end(), c.Args.begin(), c.Args.end());
+      TRKCmdLineParser p(u"t", list, kPosixShortOptionPrefixes, SystemArgs);
+      RegisterLauncherOptions(p);
+      p.SetParsingMode(SystemArgs);
+      p.SetKeepEmptyValues(keep);
+      p.Parse();
+      EXPECT_EQ(GivenOptions(p) + " | " + UnknownParams(p) + " | " + S(p.ErrorsStr()),
+                keep ? c.Kept : c.LeftOut)
+          << Join(c.Args, " ") << (keep ? " (kept)" : " (left out)");
+    }
+  }
+}
 TEST(CmdLineParserParseTest, SecondParseAppends) {
   TRKCmdLineParser p = ParserFor(u"-x f");
   RegisterLauncherOptions(p);

@@ -36,7 +36,9 @@ class Case:
     def __init__(self, name, args, exit, out=None, systems=("posix", "windows"),
                  env=None, probe=None, stdout_to=None, exe_name=None, raw=None):
         self.name = name
-        self.args = args          # list; "{probe}", "{dir}", "{missing}" are filled in
+        # list; "{probe}", "{dir}", "{missing}" and "{here}" (the run's own working folder)
+        # are filled in
+        self.args = args
         # Windows: the command line after the program path, exactly as written (filled in like
         # args), instead of args; a starter hands it over, since Wine would quote args itself
         self.raw = raw
@@ -122,6 +124,14 @@ CASES = [
     Case("--dev-info", ["--dev-info"], 0, "dev-info"),
     Case("--dev-info with an unregistered option and a bad value",
          ["-x", "--dev-info", "-s", "bad"], 0, "dev-info"),
+    # Where an option lacks its value, --dev-info may be a value taken from elsewhere: a parse
+    # error, and nothing is launched.
+    Case("--dev-info where -p lacks its value", ["{probe}", "-p", "--dev-info", "-w"], 2,
+         short_usage("p - Option requires value  (Position: 2)")),
+    Case("--dev-info where -o lacks its value", ["{probe}", "-o", "--dev-info"], 2,
+         short_usage("o - Option requires value  (Position: 2)")),
+    Case("--dev-info where -d lacks its value", ["-d", "--dev-info", "{probe}"], 2,
+         short_usage("d - Option requires value  (Position: 1)")),
 
     # Parse errors: the error list, the usage and the hint.
     Case("parse errors", ["-x", "a.txt", "-o"], 2,
@@ -277,6 +287,20 @@ CASES = [
          probe=ProbeCheck(ended=True), systems=("windows",)),
     Case("environment variable in FILE", ["%TOLVANE_E2E_PROBE%", "-w"], 0, lines(),
          probe=ProbeCheck(ended=True), env={"TOLVANE_E2E_PROBE": "{probe}"}),
+    # An empty argument right after an option that takes a value is that empty value, as the
+    # Windows command line's "" is; any other empty argument is left out (POSIX).
+    Case("-p \"\": no parameters", ["{probe}", "-p", "", "-w"], 0, lines(),
+         probe=ProbeCheck(args=[], ended=True)),
+    Case("-p \"\" before FILE", ["-p", "", "{probe}", "-w"], 0, lines(),
+         probe=ProbeCheck(args=[], ended=True)),
+    Case("-d \"\": the current folder", ["{probe}", "-d", "", "-w"], 0, lines(),
+         probe=ProbeCheck(args=[], cwd="{here}", ended=True)),
+    Case("-w \"\": finish", ["{probe}", "-w", ""], 0, lines(),
+         probe=ProbeCheck(ended=True, sleep_ms=500)),
+    Case("-s \"\": no show command", ["{probe}", "-s", ""], 1,
+         lines("Invalid value for the -s option!")),
+    Case("empty arguments elsewhere are left out", ["", "{probe}", "-p=a", "", "-w", "", ""], 0,
+         lines(), probe=ProbeCheck(args=["a"], ended=True), systems=("posix",)),
 
     # A write that fails is the input/output error of the top-level report.
     Case("standard output on a full disk", ["-V"], 1, None, systems=("posix",),
@@ -318,6 +342,7 @@ def run_case(ctx, case, index, pending):
         "probe": ctx.target_path(ctx.probe_host),
         "dir": ctx.target_path(work_dir),
         "missing": ctx.target_path(os.path.join(case_dir, "no such file.txt")),
+        "here": ctx.target_path(case_dir),
     }
 
     binary = ctx.binary

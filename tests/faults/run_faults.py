@@ -39,6 +39,8 @@ NEVER_MS = 3600000      # a probe that does not end by itself within any case
 QUICK_MS = 1000         # a probe that ends by itself soon, for the waits without limit
 
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
+# The stdout kinds run through the no-console helper on Windows.
+NO_CONSOLE = ("no-console", "invalid-handle", "closed-handle")
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -59,7 +61,9 @@ class Case:
         # left before the
         # start), "pipe-cut" (reader reads one line of a full pipe and leaves), "head" (the
         # pipeline `tolvane ... | head -n 1`), "pipe-nonblocking" (a small pipe left
-        # non-blocking, read late), "no-console"
+        # non-blocking, read late), "no-console" (Windows: no console and no standard handles;
+        # POSIX: no standard descriptors), and on Windows "invalid-handle" and "closed-handle"
+        # (no console, standard output INVALID_HANDLE_VALUE or a handle closed before the start)
         self.stdout = stdout
         # The probe when tolvane has returned: "ended", "running" (started, not ended), "began"
         # (started, either), or None (must not have been started).
@@ -190,20 +194,33 @@ def hwnd_invalid(shown):
 
 
 CASES = [
-    # --- Output that fails. Every write is checked: a failed write is an input/output error,
-    # the top-level report then fails too and goes nowhere, and the status is 1 whatever the
-    # run would have ended with.
+    # --- Output that fails. Every write is checked. A message that cannot be written (an error,
+    # the -t warning, the usage after a parse error) changes nothing: the launch happens and the
+    # status is the run's. Only the information asked for (help, version, licence, build
+    # report), unwritten, makes the status 1; the top-level report then goes nowhere either.
     Case("banner, standard output closed", ["-V"], 1, stdout="closed"),
-    Case("parse error (2), standard output closed", ["-x"], 1, stdout="closed"),
-    Case("shell error (2), standard output closed", ["{missing}"], 1, stdout="closed"),
-    Case("-t warning, standard output closed: no launch", ["{probe}", "-t", "5s"], 1,
+    Case("licence, standard output closed", ["--license"], 1, stdout="closed"),
+    Case("build report, standard output closed", ["--dev-info"], 1, stdout="closed"),
+    Case("parse error (2), standard output closed", ["-x"], 2, stdout="closed"),
+    Case("invalid value (1), standard output closed", ["{probe}", "-s", "bad"], 1,
          stdout="closed"),
+    Case("shell error (2), standard output closed", ["{missing}"], 2, stdout="closed"),
+    Case("-t warning, standard output closed: the launch stands", ["{probe}", "-t", "5s"], 0,
+         stdout="closed", probe="began"),
     Case("launch, standard output closed: nothing to write", ["{probe}", "-w"], 0,
          stdout="closed", probe="ended"),
     Case("banner on a full device", ["--help"], 1, stdout="full"),
+    Case("parse error (2) on a full device", ["-x"], 2, stdout="full"),
+    Case("shell error (2) on a full device", ["{missing}"], 2, stdout="full"),
+    Case("-t warning on a full device: the launch stands", ["{probe}", "-t", "5s"], 0,
+         stdout="full", probe="began"),
     Case("launch on a full device: nothing to write", ["{probe}", "-w"], 0, stdout="full",
          probe="ended"),
     Case("pipe without a reader from the start", ["-V"], 1, stdout="pipe-gone"),
+    Case("parse error (2), pipe without a reader", ["-x"], 2, stdout="pipe-gone"),
+    Case("shell error (2), pipe without a reader", ["{missing}"], 2, stdout="pipe-gone"),
+    Case("-t warning, pipe without a reader: the launch stands", ["{probe}", "-t=5s"], 0,
+         stdout="pipe-gone", probe="began"),
     Case("pipe closed by the reader after the first line", ["--help"], 1, stdout="pipe-cut"),
     # The pipeline as a user writes it: head leaves after one line while tolvane still writes,
     # unless the whole help reached the pipe first (then 0). Never a death by SIGPIPE.
@@ -211,7 +228,25 @@ CASES = [
     Case("pipe left non-blocking, read late", ["--help"], 0, help_screen,
          stdout="pipe-nonblocking"),
     Case("no console: banner", ["-V"], 1, stdout="no-console"),
+    Case("no console: parse error (2)", ["-x"], 2, stdout="no-console"),
+    Case("no console: shell error (2)", ["{missing}"], 2, stdout="no-console"),
+    Case("no console: -t warning, the launch stands", ["{probe}", "-t", "5s"], 0,
+         stdout="no-console", probe="began"),
     Case("no console: launch", ["{probe}", "-w"], 0, stdout="no-console", probe="ended"),
+    Case("invalid standard output handle: banner", ["-V"], 1, stdout="invalid-handle",
+         systems=("windows",)),
+    Case("invalid standard output handle: shell error (2)", ["{missing}"], 2,
+         stdout="invalid-handle", systems=("windows",)),
+    Case("invalid standard output handle: -t warning, the launch stands",
+         ["{probe}", "-t", "5s"], 0, stdout="invalid-handle", probe="began",
+         systems=("windows",)),
+    Case("closed standard output handle: banner", ["-V"], 1, stdout="closed-handle",
+         systems=("windows",)),
+    Case("closed standard output handle: parse error (2)", ["-x"], 2, stdout="closed-handle",
+         systems=("windows",)),
+    Case("closed standard output handle: -t warning, the launch stands",
+         ["{probe}", "-t", "5s"], 0, stdout="closed-handle", probe="began",
+         systems=("windows",)),
 
     # --- Launches.
     Case("child that exits at once, waited for", ["{probe}", "-w"], 0, lines(), probe="ended"),
@@ -316,6 +351,18 @@ CASES = [
          opener={"exit": 1}),
     Case("opener that never exits: the launch stands", ["{dir}"], 0, lines(), systems=("posix",),
          opener={"sleep": 3600}),
+    # The window in which the opener's failure is awaited is part of the wait: -t is the whole
+    # of it, also when it is shorter than the window.
+    Case("opener that never exits, -w -t 1s: one second in all", ["{dir}", "-w", "-t", "1s"], 0,
+         lines(), systems=("posix",), opener={"sleep": 3600}, min_seconds=1, max_seconds=1.8,
+         no_wrapper="memcheck's start-up alone takes most of the bound"),
+    Case("opener that never exits, -w -t 300ms: shorter than the window",
+         ["{dir}", "-w", "-t=300ms"], 0, lines(), systems=("posix",), opener={"sleep": 3600},
+         min_seconds=0.3, max_seconds=0.9,
+         no_wrapper="memcheck's start-up alone takes most of the bound"),
+    Case("opener that never exits, -w idle -t 300ms", ["{dir}", "-w", "idle", "-t=300ms"], 0,
+         lines(), systems=("posix",), opener={"sleep": 3600}, max_seconds=0.9,
+         no_wrapper="memcheck's start-up alone takes most of the bound"),
     Case("no opener at all", ["{dir}"], 31,
          lines("ShellExecute error no. 31: File association not available"), systems=("posix",),
          opener="none"),
@@ -446,11 +493,14 @@ class Context(tt.Target):
         low = code & 0xFF
         return 1 if code != 0 and low == 0 else low
 
-    def command(self, args, no_console=False):
+    def command(self, args, no_console=None):
         """The command line of a run; without a console, on Windows, the helper starts the
-        program."""
+        program: `no_console` is the stdout kind ("no-console", "invalid-handle",
+        "closed-handle")."""
         if no_console and self.windows:
-            return super().command([self.target_path(self.binary)] + args,
+            helper_options = {"invalid-handle": ["--invalid-stdout"],
+                              "closed-handle": ["--closed-stdout"]}.get(no_console, [])
+            return super().command(helper_options + [self.target_path(self.binary)] + args,
                                    self.no_console_helper)
         return super().command(args)
 
@@ -591,7 +641,7 @@ def run_process(ctx, case, command, env, cwd, out_path, err_path):
         elif kind == "closed":
             proc = subprocess.Popen(command, **popen)
             status = wait(proc)
-        elif kind == "no-console":
+        elif kind in NO_CONSOLE:
             if ctx.windows:
                 proc = subprocess.Popen(command, stdout=err, **popen)
             else:
@@ -692,7 +742,7 @@ def run_case(ctx, case, index):
     if case.setup:
         case.setup(ctx, case_dir)
     args = [a if isinstance(a, bytes) else fill(a, values) for a in case.args]
-    command = ctx.command(args, no_console=case.stdout == "no-console")
+    command = ctx.command(args, no_console=case.stdout if case.stdout in NO_CONSOLE else None)
 
     token = uuid.uuid4().hex
     env = dict(os.environ)
@@ -770,11 +820,11 @@ def run_case(ctx, case, index):
             failures.append("returned after %.2f s, before its time-out of %.2f s"
                             % (took, case.min_seconds))
         if case.max_seconds and took > case.max_seconds:
-            failures.append("the output ended after %.2f s, expected at once (within %.0f s)"
+            failures.append("the output ended after %.2f s, expected within %.2f s"
                             % (took, case.max_seconds))
         if case.after:
             failures += case.after(case_dir)
-        if not ctx.windows and case.stdout != "no-console":
+        if not ctx.windows and case.stdout not in NO_CONSOLE:
             with open(err_path, "rb") as f:
                 err_text = f.read()
             if err_text:

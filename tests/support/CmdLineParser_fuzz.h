@@ -7,7 +7,8 @@
 //   holds its value; unregistered: an "Unregistered option" error), the value of the option
 //   before it, an unknown parameter (also an "Unknown parameter" error when unknown parameters
 //   are not allowed), the stop marker or a skipped parameter - and the errors are exactly those
-//   the arguments call for, in order;
+//   the arguments call for, in order. An empty argument is left out, unless it follows an
+//   option written without "=" that takes a value (and no stop marker): then it is that value.
 // - a raw command line in which a quoted section closes at a quote after an odd run of
 //   backslashes (the program path aside) is refused with one error, and nothing of it is read.
 #pragma once
@@ -57,6 +58,7 @@ inline bool IsOption(rkl::TClpParamType t) {
 inline rkl::TClpParamType ExpectedType(std::u16string_view a, std::u16string_view prefixes) {
   const auto isPrefix = [prefixes](char16_t c) { return prefixes.find(c) != std::u16string_view::npos; };
   if (a == u"--") return rkl::ptStopMarker;
+  if (a.empty()) return rkl::ptPlain;  // an empty value
   if (a.front() == u'"') return rkl::ptQuoted;
   if (a.size() == 1 && isPrefix(a[0])) return rkl::ptBarePrefix;
   if (a.size() == 2 && isPrefix(a[0]) && a[1] == u'=') return rkl::ptBarePrefix;
@@ -144,10 +146,26 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
     }
   }
 
-  // ParsedParam: the non-empty arguments, in order, each with its form.
+  // ParsedParam: the non-empty arguments and the empty values, in order, each with its form.
   std::vector<std::size_t> positions;  // index in `arguments` of each parsed entry
+  bool stopped = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (!arguments[i].empty()) positions.push_back(i);
+    const std::u16string& a = arguments[i];
+    if (a.empty()) {
+      if (stopped || positions.empty() || positions.back() + 1 != i) continue;
+      const std::u16string& before = arguments[i - 1];
+      const rkl::TClpParamType type = ExpectedType(before, prefixes);
+      if (type != rkl::ptShortOption && type != rkl::ptLongOption) continue;
+      const bool isLong = type == rkl::ptLongOption;
+      const int row = FindLauncherOptionRow(std::u16string_view(before).substr(isLong ? 2 : 1),
+                                            isLong);
+      if (row < 0 || kLauncherOptions[static_cast<std::size_t>(row)].ValueRequirement ==
+                         rkl::vrNone) {
+        continue;
+      }
+    }
+    if (!a.empty() && ExpectedType(a, prefixes) == rkl::ptStopMarker) stopped = true;
+    positions.push_back(i);
   }
   const std::size_t n = positions.size();
   FUZZ_CHECK(parser.ParsedParamCount() == static_cast<std::int32_t>(n),

@@ -14,6 +14,10 @@ namespace rkl::platform {
 // Opaque handle of a process started by the shell; null when there is none.
 using ProcessHandle = void*;
 
+// "No limit" for a wait: all 32 bits set, the Windows INFINITE value. The one home of it: the
+// launch request's default time-out, the "infinite" of -t, and every wait take it from here.
+inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+
 // The part of the Windows SHELLEXECUTEINFOW record that the program uses.
 struct ShellExecuteInfo {
   std::uint32_t Mask = 0;          // SEE_MASK_ flags
@@ -28,6 +32,11 @@ struct ShellExecuteInfo {
   // waited for gets a session of its own, /dev/null as its input, and /dev/null as its output
   // and error unless they are a terminal. An editor is waited for in any case (Shell-posix.cpp).
   bool WillWait = false;
+  // POSIX only: the time-out of the wait the caller does after the call, in milliseconds
+  // (kInfinite: without limit, or no wait at all). A handler whose failure the call awaits (the
+  // opener, lp) is given at most this long, and that time is part of the wait: the first
+  // WaitForProcess on the handle waits only for what is left of the time-out.
+  std::uint32_t WaitTimeout = kInfinite;
   std::intptr_t InstApp = 0;        // out: > 32 on success, else the shell's SE_ERR_ code
   ProcessHandle Process = nullptr;  // out: the started process, with SEE_MASK_NOCLOSEPROCESS
 };
@@ -56,10 +65,6 @@ inline constexpr std::uint32_t kSeeMaskNoCloseProcess = 0x40;
 inline constexpr std::uint32_t kSeeMaskNoAsync = 0x100;
 inline constexpr std::uint32_t kSeeMaskDoEnvSubst = 0x200;
 inline constexpr std::int32_t kSwShow = 5;
-
-// "No limit" for a wait: all 32 bits set, the Windows INFINITE value. The one home of it: the
-// launch request's default time-out, the "infinite" of -t, and every wait take it from here.
-inline constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 
 // A time-out of any length in milliseconds as the waits take it. The waits count in 32 bits, in
 // which kInfinite means no limit; a longer time-out is no limit as well (cut to 32 bits, 2^32 ms

@@ -33,6 +33,8 @@ inline constexpr char16_t kClpQuote = u'"';
 inline constexpr std::u16string_view kClpAmbiguousQuotesMessage =
     u"Ambiguous quoting: the argument ends at a quote after an odd number of backslashes (to end "
     u"it there, double the backslashes or leave out a trailing one)";
+// The message of the error recorded for an option that needs a value and has none.
+inline constexpr std::u16string_view kClpOptionRequiresValue = u"Option requires value";
 
 // The characters that begin a short option: a constant of the build. Windows also accepts "/"
 // (as in /?); on POSIX every absolute path begins with "/", so there a leading "/" would turn a
@@ -209,6 +211,13 @@ class TRKCmdLineParser {
   void SetIgnoreCase(bool value);
   bool AllowDuplicateOptions() const { return AllowDuplicateOptions_; }
   void SetAllowDuplicateOptions(bool value);
+  // Off by default: every empty argument (possible only in the SystemArgs mode) is left out. On,
+  // an empty argument right after an option argument that has no value after "=", whose option
+  // takes a value, is kept as that value (so `-p ""` gives "p" the empty value, as the own
+  // splitter's `-p ""` does); any other empty argument is still left out, and so is every one
+  // after the stop marker.
+  bool KeepEmptyValues() const { return KeepEmptyValues_; }
+  void SetKeepEmptyValues(bool value);
   // 1-based argument position of the command; -1: no command.
   std::int32_t CommandPosition() const { return CommandPosition_; }
   void SetCommandPosition(std::int32_t value);
@@ -315,9 +324,10 @@ class TRKCmdLineParser {
   // The form of one argument (see TClpParamType). Uses StopMarker.
   TClpParamType GetParamType(std::u16string_view param) const;
 
-  // Classifies every non-empty argument into ParsedParam (rebuilt on each call) and resolves it:
-  // options get Exists and their values, commands and sticked parameters are recorded, arguments
-  // after the stop marker go to SkippedParams, and every problem becomes a TClpError. Errors,
+  // Classifies every non-empty argument (and, with KeepEmptyValues, every empty value) into
+  // ParsedParam (rebuilt on each call) and resolves it: options get Exists and their values,
+  // commands and sticked parameters are recorded, arguments after the stop marker go to
+  // SkippedParams, and every problem becomes a TClpError. Errors,
   // UnknownParams, SkippedParams and the options' state are not reset, so a second run appends.
   // An unclaimed argument is always an unknown parameter; with AllowUnknownParams false it is an
   // "Unknown parameter" error as well. A line that RefuseAmbiguousQuotes refuses gets its one
@@ -364,6 +374,9 @@ class TRKCmdLineParser {
   // Parse's reading of a short-option argument under PosixShortOptions: true when `body` (the
   // argument without its prefix) was read as bundled options or an option with its value.
   bool ResolvePosixShortOptions(std::size_t entryIndex, std::u16string_view body);
+  // Parse, step 1: whether the empty argument at `index` of RunTimeParams is kept as the value
+  // of the option argument classified just before it (KeepEmptyValues).
+  bool TakesEmptyValue(std::size_t index) const;
 
   // The platform's argument list, read on first need: on Windows only the SystemArgs mode uses
   // it, and reading it loads a system library that a run in the system's mode never needs.
@@ -392,6 +405,7 @@ class TRKCmdLineParser {
   std::u16string StopMarker_{kClpDefaultStopMarker};
   bool IgnoreCase_ = false;
   bool AllowDuplicateOptions_ = false;
+  bool KeepEmptyValues_ = false;
   TClpUsageFormat UsageFormat_ = OneColumn;
   std::int32_t CommandPosition_ = -1;
   std::u16string ParsedCommand_;
