@@ -44,7 +44,7 @@ function(rkl_install_dev component libdir export_set)
   install(TARGETS ${rkl_targets} EXPORT ${export_set}
           ARCHIVE DESTINATION ${libdir} COMPONENT ${component} ${rkl_exclude}
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  foreach(dir lib/text lib/cmdline lib/consoleapp platform)
+  foreach(dir lib/text lib/cmdline lib/consoleapp platform platform/shell)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
             COMPONENT ${component} ${rkl_exclude} FILES_MATCHING PATTERN "*.h")
   endforeach()

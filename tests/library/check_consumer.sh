@@ -86,7 +86,7 @@ installed)
   # Only the library's component: what the librkl-dev package holds.
   run "$work/install.log" cmake --install "$build" --component rkl_dev --prefix "$work/stage"
   for f in include/rkl/cmdline/CmdLineParser.h include/rkl/consoleapp/ConsoleApp.h \
-           include/rkl/text/Console.h include/rkl/platform/Platform.h; do
+           include/rkl/text/Console.h include/rkl/platform/Platform.h include/rkl/shell/Shell.h; do
     [ -f "$work/stage/$f" ] || fail "the staging install has no $f"
   done
   if tree_of "$work/stage" | grep -q -E '(^|/)(tolvane|app)(/|$|\.)'; then
@@ -121,7 +121,7 @@ package)
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
   files=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort \
     | sed "s|lib/$multiarch/|lib/ARCH/|")
-  expected=$( (cd "$source" && ls lib/*/include/rkl/*/*.h platform/include/rkl/*/*.h | sed 's|.*/include/|include/|')
+  expected=$( (cd "$source" && ls lib/*/include/rkl/*/*.h platform/include/rkl/*/*.h platform/shell/include/rkl/*/*.h | sed 's|.*/include/|include/|')
     printf '%s\n' lib/ARCH/cmake/RKL/RKLConfig.cmake lib/ARCH/cmake/RKL/RKLConfigVersion.cmake \
       lib/ARCH/cmake/RKL/RKLTargets-"$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" | tr 'A-Z' 'a-z')".cmake \
       lib/ARCH/cmake/RKL/RKLTargets.cmake lib/ARCH/pkgconfig/rkl.pc \
