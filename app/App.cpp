@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "App.h"
 
 #include <array>
 #include <cstddef>
@@ -6,18 +6,18 @@
 #include <span>
 #include <utility>
 
-#include "app/Colors.h"
-#include "app/HelpTexts.h"
-#include "app/LauncherOptions.h"
-#include "app/Messages.h"
-#include "app/Procs.h"
-#include "app/Version.h"
+#include "Colors.h"
+#include "HelpTexts.h"
+#include "LauncherOptions.h"
+#include "Messages.h"
+#include "Procs.h"
+#include "Version.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 using namespace rkl;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/LauncherOptions.h"
-#include "app/Messages.h"
-#include "app/Types.h"
+#include "LauncherOptions.h"
+#include "Messages.h"
+#include "Types.h"
 #include <rkl/consoleapp/ConsoleApp.h>
 #include <rkl/consoleapp/DefinitionList.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Procs.h"
+#include "Procs.h"
 #include <rkl/consoleapp/DefinitionList.h>
 
 // A text in the colour markup ColorText makes.

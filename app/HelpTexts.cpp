@@ -10,14 +10,14 @@
 #include <string_view>
 #include <utility>
 
-#include "app/App.h"
-#include "app/Colors.h"
-#include "app/Concat.h"
-#include "app/FixedText.h"
-#include "app/HelpTexts.h"
-#include "app/LauncherOptions.h"
-#include "app/Procs.h"
-#include <rkl/platform/Shell.h>
+#include "App.h"
+#include "Colors.h"
+#include "Concat.h"
+#include "FixedText.h"
+#include "HelpTexts.h"
+#include "LauncherOptions.h"
+#include "Procs.h"
+#include <rkl/shell/Shell.h>
 
 using namespace rkl;
 

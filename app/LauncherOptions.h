@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/Colors.h"
-#include "app/FixedText.h"
+#include "Colors.h"
+#include "FixedText.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 // The launcher's options, one id per row of kLauncherOptions and in its order.

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/Colors.h"
-#include "app/FixedText.h"
-#include "app/LauncherOptions.h"
+#include "Colors.h"
+#include "FixedText.h"
+#include "LauncherOptions.h"
 
 // One id per row of kLauncherMessages and in its order.
 enum TLauncherMessageId : std::uint8_t {

@@ -1,4 +1,4 @@
-#include "app/Procs.h"
+#include "Procs.h"
 
 #include <version>  // the run-time library's own version macros
 

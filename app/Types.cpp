@@ -1,4 +1,4 @@
-#include "app/Types.h"
+#include "Types.h"
 
 #include <iterator>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 // Whether and how the launcher waits for the process the shell started.
 enum TWaitFor : std::uint8_t {

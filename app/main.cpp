@@ -1,6 +1,6 @@
 // The program's entry: hands the arguments to the platform layer, runs the launcher and ends
 // the process with its exit status.
-#include "app/App.h"
+#include "App.h"
 #include <rkl/platform/Platform.h>
 
 using namespace rkl;

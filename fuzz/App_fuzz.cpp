@@ -25,16 +25,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/App.h"
-#include "tests/support/FuzzSupport.h"
+#include "App.h"
+#include "support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
-#include "tests/support/ConsoleRecorder.h"
-#include "tests/support/FakeShell.h"
-#include "tests/support/LauncherMessages.h"
+#include <rkl/shell/Shell.h>
+#include "support/ConsoleRecorder.h"
+#include "support/FakeShell.h"
+#include "support/LauncherMessages.h"
 
 using namespace rkl;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CallerQuoting.h"
-#include "tests/support/FuzzSupport.h"
+#include "support/CallerQuoting.h"
+#include "support/FuzzSupport.h"
 
 using namespace caller_quoting;
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/CmdLineParser_fuzz.h"
-#include "tests/support/FuzzSupport.h"
+#include "support/CmdLineParser_fuzz.h"
+#include "support/FuzzSupport.h"
 
 using namespace rkl;
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FuzzSupport.h"
+#include "support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
-#include "tests/support/ConsoleRecorder.h"
+#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/Conversion_fuzz.h"
-#include "tests/support/FuzzSupport.h"
+#include "support/Conversion_fuzz.h"
+#include "support/FuzzSupport.h"
 
 using namespace rkl;
 

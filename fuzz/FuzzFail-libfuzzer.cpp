@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/FuzzSupport.h"
+#include "support/FuzzSupport.h"
 
 void FuzzFail(const std::string& message) {
   std::fprintf(stderr, "\n==== fuzz property broken ====\n%s\n", message.c_str());

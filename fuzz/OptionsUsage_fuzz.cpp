@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/LauncherOptions.h"
-#include "tests/support/FuzzSupport.h"
-#include "tests/support/OptionsUsage_fuzz.h"
+#include "LauncherOptions.h"
+#include "support/FuzzSupport.h"
+#include "support/OptionsUsage_fuzz.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 using namespace rkl;

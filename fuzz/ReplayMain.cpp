@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FuzzSupport.h"
+#include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 

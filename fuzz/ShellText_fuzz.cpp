@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FuzzSupport.h"
+#include "support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
-#include "platform/posix/ShellText.h"
+#include "posix/ShellText.h"
 
 using namespace rkl;
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/FuzzSupport.h"
-#include "tests/support/WrapTextIndented_fuzz.h"
+#include "support/FuzzSupport.h"
+#include "support/WrapTextIndented_fuzz.h"
 
 using namespace rkl;
 

@@ -1,4 +1,4 @@
-#include "platform/StartupOverride.h"
+#include "StartupOverride.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The Windows shell's verbs, on every system: see WindowsVerbs.h.
-#include "platform/WindowsVerbs.h"
+#include "WindowsVerbs.h"
 
 namespace rkl::platform {
 

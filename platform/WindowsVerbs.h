@@ -3,7 +3,7 @@
 // when it is compiled, so that every verb a Windows help names has its meaning there too.
 #pragma once
 
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 namespace rkl::platform {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 namespace rkl {
 

@@ -1,7 +1,7 @@
 #include <rkl/text/Utf8.h>
 
 #include <rkl/text/Console.h>
-#include "platform/Utf.h"
+#include "Utf.h"
 
 namespace rkl {
 

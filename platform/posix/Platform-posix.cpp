@@ -26,10 +26,10 @@
 #include <xlocale.h>
 #endif
 
-#include "platform/StartupOverride.h"
-#include "platform/Utf.h"
-#include "platform/posix/ShellText.h"
-#include "platform/posix/TerminalText.h"
+#include "../StartupOverride.h"
+#include "Utf.h"
+#include "ShellText.h"
+#include "TerminalText.h"
 
 namespace rkl::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/Process.h"
+#include "Process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@
 #include <sys/syscall.h>
 #endif
 
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 extern char** environ;
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/Outcome.h"
+#include "Outcome.h"
 
 namespace rkl::platform::posix {
 

@@ -24,7 +24,7 @@
 // Where started programs run is PlacementFor's rule (ShellRules.h). The opener and lp are judged
 // by their exit status alone, so what they write is not needed.
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,10 +35,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/Utf.h"
-#include "platform/posix/Outcome.h"
-#include "platform/posix/Process.h"
-#include "platform/posix/ShellRules.h"
+#include "Utf.h"
+#include "Outcome.h"
+#include "Process.h"
+#include "ShellRules.h"
 
 namespace rkl::platform {
 

@@ -1,6 +1,6 @@
-#include "platform/posix/ShellRules.h"
+#include "ShellRules.h"
 
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/UriScheme.h"
-#include "platform/Utf.h"
-#include "platform/WindowsVerbs.h"
-#include "platform/posix/ShellText.h"
+#include "../UriScheme.h"
+#include "Utf.h"
+#include "../WindowsVerbs.h"
+#include "ShellText.h"
 
 namespace rkl::platform::posix {
 

@@ -45,9 +45,9 @@
 #include <string_view>
 #include <vector>
 
-#include <rkl/platform/Shell.h>
-#include "platform/posix/Outcome.h"
-#include "platform/posix/Process.h"
+#include <rkl/shell/Shell.h>
+#include "Outcome.h"
+#include "Process.h"
 
 namespace rkl::platform::posix {
 

@@ -1,5 +1,5 @@
 // The text rules of the POSIX port (no system calls): see ShellText.h.
-#include "platform/posix/ShellText.h"
+#include "ShellText.h"
 
 namespace rkl::platform::posix {
 

@@ -1,5 +1,5 @@
 // Console attribute words as ANSI SGR sequences: see TerminalText.h.
-#include "platform/posix/TerminalText.h"
+#include "TerminalText.h"
 
 #include <cstring>
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "platform/StartupOverride.h"
-#include "platform/Utf.h"
-#include "platform/win32/RedirectedOutput-win32.h"
-#include "platform/win32/SystemLibrary-win32.h"
+#include "../StartupOverride.h"
+#include "Utf.h"
+#include "RedirectedOutput-win32.h"
+#include "SystemLibrary-win32.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
 

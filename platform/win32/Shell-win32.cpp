@@ -2,15 +2,15 @@
 // process calls. SHELL32, USER32 and OLE32 are loaded only when a launch needs them
 // (SystemLibrary-win32.h); only Win32 code belongs here.
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "platform/UriScheme.h"
-#include "platform/WindowsVerbs.h"
-#include "platform/win32/SystemLibrary-win32.h"
+#include "../UriScheme.h"
+#include "../WindowsVerbs.h"
+#include "SystemLibrary-win32.h"
 
 namespace rkl::platform {
 

@@ -1,5 +1,5 @@
 // Win32 only: loading system DLLs on first use (see SystemLibrary-win32.h).
-#include "platform/win32/SystemLibrary-win32.h"
+#include "SystemLibrary-win32.h"
 
 #include <windows.h>
 

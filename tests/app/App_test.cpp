@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "App.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
-#include <rkl/platform/Shell.h>
-#include "platform/Utf.h"
-#include "tests/support/ConsoleRecorder.h"
-#include "tests/support/FakeShell.h"
-#include "tests/support/LauncherMessages.h"
+#include <rkl/shell/Shell.h>
+#include "Utf.h"
+#include "support/ConsoleRecorder.h"
+#include "support/FakeShell.h"
+#include "support/LauncherMessages.h"
 
 using namespace rkl;
 

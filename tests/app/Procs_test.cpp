@@ -1,11 +1,11 @@
-#include "app/Procs.h"
+#include "Procs.h"
 
 #include <gtest/gtest.h>
 
-#include "app/Colors.h"
-#include "app/FixedText.h"
+#include "Colors.h"
+#include "FixedText.h"
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 using namespace rkl;
 

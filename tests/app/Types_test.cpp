@@ -1,8 +1,8 @@
-#include "app/Types.h"
+#include "Types.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 using namespace rkl;
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LauncherOptions.h"
-#include "platform/Utf.h"
-#include "tests/support/CallerQuoting.h"
+#include "LauncherOptions.h"
+#include "Utf.h"
+#include "support/CallerQuoting.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 using namespace rkl;

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LauncherOptions.h"
-#include "tests/support/CmdLineParser_fuzz.h"
-#include "tests/support/OptionsUsage_fuzz.h"
+#include "LauncherOptions.h"
+#include "support/CmdLineParser_fuzz.h"
+#include "support/OptionsUsage_fuzz.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>
-#include "platform/Utf.h"
-#include "tests/support/ConsoleRecorder.h"
+#include "Utf.h"
+#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

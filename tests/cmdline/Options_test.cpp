@@ -16,8 +16,8 @@
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Console.h>
 #include <rkl/platform/Platform.h>
-#include "platform/Utf.h"
-#include "tests/support/ConsoleRecorder.h"
+#include "Utf.h"
+#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

@@ -11,7 +11,7 @@
 #include <rkl/cmdline/Options.h>
 #include <rkl/consoleapp/DefinitionList.h>
 #include <rkl/platform/Platform.h>
-#include "tests/support/ConsoleRecorder.h"
+#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include <rkl/text/Errors.h>
-#include "platform/Utf.h"
-#include "tests/support/ConsoleRecorder.h"
-#include "tests/support/FakeShell.h"
+#include "Utf.h"
+#include "support/ConsoleRecorder.h"
+#include "support/FakeShell.h"
 
 using namespace rkl;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 using namespace rkl;
 

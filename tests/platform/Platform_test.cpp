@@ -5,12 +5,12 @@
 #include <vector>
 
 #include <rkl/platform/Platform.h>
-#include "platform/Utf.h"
+#include "Utf.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/win32/RedirectedOutput-win32.h"
+#include "win32/RedirectedOutput-win32.h"
 #else
 #include <csignal>
 #include <unistd.h>

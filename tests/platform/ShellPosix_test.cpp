@@ -26,10 +26,10 @@
 #include <vector>
 
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
-#include "platform/Utf.h"
-#include "platform/posix/ShellRules.h"
-#include "tests/probe/ProbeLog.h"
+#include <rkl/shell/Shell.h>
+#include "Utf.h"
+#include "posix/ShellRules.h"
+#include "probe/ProbeLog.h"
 
 using namespace rkl;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utf.h"
-#include "platform/posix/ShellText.h"
+#include "Utf.h"
+#include "posix/ShellText.h"
 
 using namespace rkl;
 

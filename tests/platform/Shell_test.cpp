@@ -10,9 +10,9 @@
 #include <vector>
 
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
-#include "platform/Utf.h"
-#include "tests/probe/ProbeLog.h"
+#include <rkl/shell/Shell.h>
+#include "Utf.h"
+#include "probe/ProbeLog.h"
 
 using namespace rkl;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix/TerminalText.h"
+#include "posix/TerminalText.h"
 
 using namespace rkl;
 

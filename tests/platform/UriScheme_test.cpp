@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/UriScheme.h"
-#include "platform/Utf.h"
+#include "UriScheme.h"
+#include "Utf.h"
 
 using namespace rkl;
 

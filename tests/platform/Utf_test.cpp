@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 using namespace rkl;
 

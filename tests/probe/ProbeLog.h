@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utf.h"
+#include "Utf.h"
 
 namespace probe {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LauncherOptions.h"
-#include "tests/support/FuzzSupport.h"
+#include "LauncherOptions.h"
+#include "FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace caller_quoting {

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/LauncherOptions.h"
-#include "tests/support/CallerQuoting.h"
-#include "tests/support/FuzzSupport.h"
+#include "LauncherOptions.h"
+#include "CallerQuoting.h"
+#include "FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {

@@ -23,7 +23,7 @@
 #include <rkl/text/Console.h>
 #include <rkl/text/Errors.h>
 #include <rkl/platform/Platform.h>
-#include "platform/Utf.h"
+#include "Utf.h"
 
 // One thing that reached the console: a text, or an attribute change.
 struct ConsoleEvent {

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 namespace tests {
 

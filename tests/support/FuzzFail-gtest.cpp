@@ -2,7 +2,7 @@
 // failure with its message, and the exception ends the property (and the test) there.
 #include <gtest/gtest.h>
 
-#include "tests/support/FuzzSupport.h"
+#include "FuzzSupport.h"
 
 void FuzzFail(const std::string& message) {
   ADD_FAILURE() << message;

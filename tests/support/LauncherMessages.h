@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Messages.h"
+#include "Messages.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace tests {

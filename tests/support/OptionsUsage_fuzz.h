@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 // Lays out the parser's options in every format and checks the properties; a broken one goes to

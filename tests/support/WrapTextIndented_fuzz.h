@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include <rkl/text/Strings.h>
 
 // Wraps text and checks the properties; a broken one goes to FuzzFail.

@@ -6,8 +6,8 @@
 
 #include <rkl/text/ColorMarkup.h>
 #include <rkl/text/Errors.h>
-#include "platform/Utf.h"
-#include "tests/support/ConsoleRecorder.h"
+#include "Utf.h"
+#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

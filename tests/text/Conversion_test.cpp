@@ -8,10 +8,10 @@
 #include <limits>
 #include <optional>
 
-#include "tests/support/Conversion_fuzz.h"
+#include "support/Conversion_fuzz.h"
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
-#include "platform/Utf.h"
+#include "Utf.h"
 
 using namespace rkl;
 

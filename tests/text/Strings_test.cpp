@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tests/support/WrapTextIndented_fuzz.h"
-#include "platform/Utf.h"
+#include "support/WrapTextIndented_fuzz.h"
+#include "Utf.h"
 
 using namespace rkl;
 

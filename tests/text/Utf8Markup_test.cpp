@@ -10,7 +10,7 @@
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/ColorMarkup.h>
 #include <rkl/text/Console.h>
-#include "tests/support/ConsoleRecorder.h"
+#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

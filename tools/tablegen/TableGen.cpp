@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LauncherOptions.h"
-#include "app/Types.h"
-#include <rkl/platform/Shell.h>
+#include "LauncherOptions.h"
+#include "Types.h"
+#include <rkl/shell/Shell.h>
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <rkl/consoleapp/SimpleLogger.h>
 #include <rkl/text/Console.h>
 #include <rkl/platform/Platform.h>
-#include <rkl/platform/Shell.h>
+#include <rkl/shell/Shell.h>
 
 namespace rkl {
 
