@@ -1,4 +1,5 @@
-// The splitter and Parse with the launcher's option set; the properties are in CmdLineParser_fuzz.h.
+// The splitter and Parse with the sample option set (support/SampleOptions.h); the properties
+// are in CmdLineParser_fuzz.h.
 //
 // Input: one flag byte, then the text. Flag bit 0 clear: the text is what follows the program
 // path on a raw command line (the parser's own splitter). Set: the text is the platform's

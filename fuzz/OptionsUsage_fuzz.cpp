@@ -1,6 +1,6 @@
 // OptionsUsageStr over fuzzed option registries; the properties are in OptionsUsage_fuzz.h.
 //
-// Input: a flag byte (bit 0: register the launcher's options first), a byte for the maximum
+// Input: a flag byte (bit 0: register the sample options first), a byte for the maximum
 // line length and one for the maximum names width (each minus 8), then the text, cut into
 // fields at U+0000: the indent (its length, in blanks), the gap, the category asked for, then six fields per option:
 // attributes (first unit: bits 0-1 value requirement, bit 2 hidden, bits 3-4 which registration
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "LauncherOptions.h"
 #include "support/FuzzSupport.h"
 #include "support/OptionsUsage_fuzz.h"
+#include "support/SampleOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 using namespace rkl;
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string category = Field(fields, 2);
 
   TRKCmdLineParser parser(u"t", {u"t"});
-  if ((flags & 1) != 0) SetUpLauncherParser(parser, OwnSplitter);
+  if ((flags & 1) != 0) SetUpSampleParser(parser, OwnSplitter);
   for (std::size_t at = 3, count = 0; at < fields.size() && count < kMaxOptions; at += 6, ++count) {
     Register(parser, fields, at);
   }

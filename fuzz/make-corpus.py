@@ -121,7 +121,7 @@ WRAP_CASES = [
 ]
 WRAP = [bytes([m + 16, i + 16, f]) + u16(t) for m, i, f, t in WRAP_CASES]
 
-# --- OptionsUsageStr: flags (1 launcher options first), line length + 8, names width + 8, then
+# --- OptionsUsageStr: flags (1 the sample options first), line length + 8, names width + 8, then
 # fields at U+0000: indent (its length), gap, category, and per option attributes, short, long,
 # placeholder, help, category. ------------------------------------------------------------------
 VR_NONE, VR_REQUIRED, VR_OPTIONAL, HIDDEN, SHORT_CALL, LONG_CALL = 0, 1, 2, 4, 8, 16

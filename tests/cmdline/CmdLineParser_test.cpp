@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LauncherOptions.h"
+#include "support/SampleOptions.h"
 #include "support/CmdLineParser_fuzz.h"
 #include "support/OptionsUsage_fuzz.h"
 #include <rkl/text/Console.h>
@@ -34,8 +34,8 @@ std::string Join(const TArgv& items, std::string_view separator) {
   return out;
 }
 
-// The launcher's own option set, registered the way the launcher registers it.
-void RegisterLauncherOptions(TRKCmdLineParser& p) { SetUpLauncherParser(p, OwnSplitter); }
+// The sample option set (support/SampleOptions.h), with the own splitter.
+void RegisterSampleOptions(TRKCmdLineParser& p) { SetUpSampleParser(p, OwnSplitter); }
 
 // Both syntaxes, whatever system the tests run on: short options with "-" and "/", and with "-"
 // alone.
@@ -195,7 +195,7 @@ TEST(GetParamTypeTest, AnotherStopMarkerMakesDoubleDashABarePrefix) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Parse with the launcher's options
+// Parse with the sample options
 
 struct ParseCase {
   const char* args;
@@ -212,7 +212,7 @@ void RunParseCases(const std::vector<ParseCase>& cases, std::u16string_view pref
     if (!prefixes.empty() && syntax != prefixes) continue;
     for (const ParseCase& c : cases) {
       TRKCmdLineParser p = ParserFor(U(c.args), syntax);
-      RegisterLauncherOptions(p);
+      RegisterSampleOptions(p);
       p.SetAllowUnknownParams(c.allowUnknown);
       p.Parse();
       const std::string where = "args: " + std::string(c.args) + ", prefixes: " + S(syntax);
@@ -249,7 +249,7 @@ TEST(CmdLineParserParseTest, Values) {
       {"-p=\"a b\"", "p=\"a b\"", "", ""},
       {"\"C:\\My Files\\a.txt\"", "", "\"C:\\My Files\\a.txt\"@0", ""},
       {"-o \"\"", "o=\"\"", "", ""},
-      // The launcher's information options, case-sensitive.
+      // The information options, case-sensitive.
       {"-V", "V", "", ""},
       {"--version", "V", "", ""},
       {"-?", "?", "", ""},
@@ -336,7 +336,7 @@ TEST(CmdLineParserParseTest, SlashBeginsAPathWhereOnlyDashBeginsOptions) {
 
 TEST(CmdLineParserParseTest, ParsedParamRecords) {
   TRKCmdLineParser p = ParserFor(u"-o=edit -p \"x y\" file");
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.Parse();
   ASSERT_EQ(p.ParsedParamCount(), 4);
   const TClpParam first = p.GetParsedParam(0);
@@ -362,7 +362,7 @@ TEST(CmdLineParserParseTest, ParsedParamRecords) {
 // TClpParam.Position counts them; error and unknown-parameter positions do not.
 TEST(CmdLineParserParseTest, EmptySystemArgumentsAndPositions) {
   TRKCmdLineParser p(u"t", {u"t", u"", u"-x", u"", u"a b"});
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.SetParsingMode(SystemArgs);
   p.SetAllowUnknownParams(false);
   p.Parse();
@@ -407,7 +407,7 @@ TEST(CmdLineParserParseTest, EmptySystemArgumentsAsValues) {
       TArgv list = {u"t"};
       list.insert(list.end(), c.Args.begin(), c.Args.end());
       TRKCmdLineParser p(u"t", list, kPosixShortOptionPrefixes, SystemArgs);
-      RegisterLauncherOptions(p);
+      RegisterSampleOptions(p);
       p.SetParsingMode(SystemArgs);
       p.SetKeepEmptyValues(keep);
       p.Parse();
@@ -419,7 +419,7 @@ TEST(CmdLineParserParseTest, EmptySystemArgumentsAsValues) {
 }
 TEST(CmdLineParserParseTest, SecondParseAppends) {
   TRKCmdLineParser p = ParserFor(u"-x f");
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.Parse();
   p.Parse();
   EXPECT_EQ(p.ParsedParamCount(), 2);
@@ -477,7 +477,7 @@ TEST(CmdLineParserParseTest, LargeAndHostileInput) {
     std::u16string args;
     while (12 + args.size() + 8 <= 32767) args += u"-o edit ";
     TRKCmdLineParser p = ParserFor(args);
-    RegisterLauncherOptions(p);
+    RegisterSampleOptions(p);
     p.Parse();
     EXPECT_EQ(p.ParsedParamCount(), p.RunTimeParamCount());
     EXPECT_GT(p.RunTimeParamCount(), 8000);
@@ -535,7 +535,7 @@ TEST(CmdLineParserParseTest, RandomInputHasTheFuzzProperty) {
 
 TEST(CmdLineParserQueryTest, NoErrors) {
   TRKCmdLineParser p = ParserFor(u"-h");
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.Parse();
   EXPECT_EQ(p.ErrorCount(), 0);
   EXPECT_EQ(p.ErrorsStr(), u"");
@@ -551,7 +551,7 @@ TEST(CmdLineParserQueryTest, ErrorsStrPositionsAtTheEdges) {
 
 TEST(CmdLineParserQueryTest, ExistsBelongsToTheOption) {
   TRKCmdLineParser p = ParserFor(u"-V --help");
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.Parse();
   EXPECT_TRUE(p.IsOptionExists(u"version"));
   EXPECT_TRUE(p.IsLongOptionExists(u"version"));
@@ -564,7 +564,7 @@ TEST(CmdLineParserQueryTest, ExistsBelongsToTheOption) {
   EXPECT_FALSE(p.IsShortOptionExists(u"version"));
 
   TRKCmdLineParser q = ParserFor(u"--version");
-  RegisterLauncherOptions(q);
+  RegisterSampleOptions(q);
   q.Parse();
   EXPECT_TRUE(q.IsOptionExists(u"V"));
 }
@@ -572,7 +572,7 @@ TEST(CmdLineParserQueryTest, ExistsBelongsToTheOption) {
 TEST(CmdLineParserQueryTest, GetOptionValue) {
   // The own splitter delivers the quotes: a quoted path, two quotes, a lone quote at the end.
   TRKCmdLineParser p = ParserFor(u"-p \"C:\\a b\\x.txt\" -d \"\" -o \"");
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.Parse();
   ASSERT_EQ(p.ErrorCount(), 0) << S(p.ErrorsStr());
   EXPECT_EQ(p.GetOptionValue(u"p", u"dflt"), u"C:\\a b\\x.txt");
@@ -583,7 +583,7 @@ TEST(CmdLineParserQueryTest, GetOptionValue) {
   EXPECT_EQ(p.GetOptionValue(u"nope", u"dflt"), u"dflt");
 
   TRKCmdLineParser q = ParserFor(u"-t \"5s");
-  RegisterLauncherOptions(q);
+  RegisterSampleOptions(q);
   q.Parse();
   EXPECT_EQ(q.GetOptionValue(u"wait-time", u""), u"\"5s");  // a leading quote alone stays
 }
@@ -592,7 +592,7 @@ TEST(CmdLineParserQueryTest, GetOptionValue) {
 TEST(CmdLineParserQueryTest, GetOptionValueKeepsQuotesOfTheSystemsArguments) {
   TRKCmdLineParser p(u"t", {u"t", u"-p", u"\"a b\" \"c d\"", u"-d=\"x\"", u"-o", u"\"\"", u"-s", u"\"one two\""},
                      kPosixShortOptionPrefixes, SystemArgs);
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.SetParsingMode(SystemArgs);
   p.Parse();
   ASSERT_EQ(p.ErrorCount(), 0) << S(p.ErrorsStr());
@@ -611,7 +611,7 @@ TEST(CmdLineParserQueryTest, ErrorsStrEscapesControlCharacters) {
   const std::u16string title = u"-\x1b]2;PWNED\x07\tx\r\ny\x7f\x9b";
   TRKCmdLineParser p(u"t", {u"t", title, u"-w", u"--\x1b[2J", u"f\ng"}, kPosixShortOptionPrefixes,
                      SystemArgs);
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.SetParsingMode(SystemArgs);
   p.SetAllowUnknownParams(false);
   p.Parse();
@@ -641,7 +641,7 @@ TEST(UnquoteStrTest, Table) {
 
 TEST(CmdLineParserQueryTest, UnknownQuotedFileName) {
   TRKCmdLineParser p = ParserFor(u"\"C:\\My Files\\a.txt\"");
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   p.Parse();
   ASSERT_EQ(p.UnknownParamCount(), 1);
   const TClpUnknownParam u = p.GetUnknownParam(0);
@@ -836,15 +836,15 @@ TEST(CmdLineParserRegistryTest, IgnoreCaseFoldsAsciiLettersOnly) {
 
 TEST(CmdLineParserRegistryTest, LookupsAndCounts) {
   TRKCmdLineParser p(u"t", {u"t"});
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   // Hidden options and every category count: "?" is short-only, "dev-info" long-only.
   std::int32_t shortNames = 0;
   std::int32_t longNames = 0;
-  for (const TLauncherOption& o : kLauncherOptions) {
+  for (const TSampleOption& o : kSampleOptions) {
     shortNames += o.ShortName.empty() ? 0 : 1;
     longNames += o.LongName.empty() ? 0 : 1;
   }
-  EXPECT_EQ(p.OptionCount(), static_cast<std::int32_t>(kLauncherOptions.size()));
+  EXPECT_EQ(p.OptionCount(), static_cast<std::int32_t>(kSampleOptions.size()));
   EXPECT_EQ(p.ShortOptionCount(), shortNames);
   EXPECT_EQ(p.LongOptionCount(), longNames);
   EXPECT_LT(shortNames, p.OptionCount());
@@ -871,9 +871,9 @@ TEST(CmdLineParserRegistryTest, LookupsAndCounts) {
 // ---------------------------------------------------------------------------------------------
 // Usage text
 
-TEST(CmdLineParserUsageTest, LauncherInfoSection) {
+TEST(CmdLineParserUsageTest, SampleInfoSection) {
   TRKCmdLineParser p(u"t", {u"t"});
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   // Help column 15: the help texts start after it and the gap.
   EXPECT_EQ(S(p.OptionsUsageStr(u"  ", u"info", 110, u"  ", 30)),
             "  -h, --help     Show this help.\r\n"
@@ -883,15 +883,15 @@ TEST(CmdLineParserUsageTest, LauncherInfoSection) {
             "      --source   Opens the program page on GitHub with the program's source files.");
 }
 
-TEST(CmdLineParserUsageTest, LauncherMainSection) {
+TEST(CmdLineParserUsageTest, SampleMainSection) {
   TRKCmdLineParser p(u"t", {u"t"});
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   const std::u16string text = p.OptionsUsageStr(u"  ", u"main", 110, u"  ", 30);
   const TArgv lines = SplitLines(text);
 
   // The "main" rows in their order, each as "-o," and "--operation=STR" ("--wait=[FOR]").
   std::vector<std::pair<std::string, std::string>> names;
-  for (const TLauncherOption& o : kLauncherOptions) {
+  for (const TSampleOption& o : kSampleOptions) {
     if (o.Category != u"main") continue;
     const std::string placeholder = S(o.Placeholder);
     names.emplace_back("-" + S(o.ShortName) + ",",
@@ -1008,10 +1008,10 @@ TEST(CmdLineParserUsageTest, WidthEqualToLineLengthFallsBackTo90And30) {
 }
 
 // Odd widths (zero, negative, narrower than the names) lay out without fault in every format:
-// the options-usage fuzz target's property, with the launcher's options.
+// the options-usage fuzz target's property, with the sample options.
 TEST(CmdLineParserUsageTest, OddWidths) {
   TRKCmdLineParser p(u"t", {u"t"});
-  RegisterLauncherOptions(p);
+  RegisterSampleOptions(p);
   for (std::int32_t lineLength : {-5, 0, 1, 5, 30, 110}) {
     for (std::int32_t namesWidth : {-5, 0, 1, 30}) {
       for (const char16_t* category : {u"", u"main", u"info"}) {

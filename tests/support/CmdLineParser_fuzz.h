@@ -20,22 +20,22 @@
 #include <utility>
 #include <vector>
 
-#include "LauncherOptions.h"
 #include "CallerQuoting.h"
 #include "FuzzSupport.h"
+#include "SampleOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace cmdline_fuzz {
 
 inline constexpr std::u16string_view kProgram = u"tolvane.exe";
 
-// Index in the launcher's table of the option with this short (or long) name, or -1: the
+// Index in the sample table of the option with this short (or long) name, or -1: the
 // target's own lookup, apart from the parser's. Names are case-sensitive, and an empty name is
 // never found.
-inline int FindLauncherOptionRow(std::u16string_view name, bool longName) {
+inline int FindSampleOptionRow(std::u16string_view name, bool longName) {
   if (name.empty()) return -1;
-  for (std::size_t i = 0; i < kLauncherOptions.size(); ++i) {
-    const TLauncherOption& o = kLauncherOptions[i];
+  for (std::size_t i = 0; i < kSampleOptions.size(); ++i) {
+    const TSampleOption& o = kSampleOptions[i];
     if ((longName ? o.LongName : o.ShortName) == name) return static_cast<int>(i);
   }
   return -1;
@@ -93,7 +93,7 @@ inline void CheckSplitter(std::u16string_view raw, const rkl::TArgv& tokens) {
              "splitter lost or reordered characters of " + Show(raw));
 }
 
-// Splits and parses `text` with the launcher's option set and checks the properties; a broken
+// Splits and parses `text` with the sample option set and checks the properties; a broken
 // one goes to FuzzFail. Without systemArgs the text is what follows the program path on a raw
 // command line; with it, the platform's argument list, one argument per run between U+0000
 // units. `prefixes`: the characters that begin a short option.
@@ -114,7 +114,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   }
 
   rkl::TRKCmdLineParser parser(raw, argumentList, prefixes);
-  SetUpLauncherParser(parser, systemArgs ? rkl::SystemArgs : rkl::OwnSplitter);
+  SetUpSampleParser(parser, systemArgs ? rkl::SystemArgs : rkl::OwnSplitter);
   parser.SetAllowUnknownParams(allowUnknown);
   FUZZ_CHECK(parser.RunTimeParamCount() == static_cast<std::int32_t>(arguments.size()),
              "argument count " + std::to_string(parser.RunTimeParamCount()) + " for " + Show(text));
@@ -157,9 +157,9 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       const rkl::TClpParamType type = ExpectedType(before, prefixes);
       if (type != rkl::ptShortOption && type != rkl::ptLongOption) continue;
       const bool isLong = type == rkl::ptLongOption;
-      const int row = FindLauncherOptionRow(std::u16string_view(before).substr(isLong ? 2 : 1),
-                                            isLong);
-      if (row < 0 || kLauncherOptions[static_cast<std::size_t>(row)].ValueRequirement ==
+      const int row = FindSampleOptionRow(std::u16string_view(before).substr(isLong ? 2 : 1),
+                                          isLong);
+      if (row < 0 || kSampleOptions[static_cast<std::size_t>(row)].ValueRequirement ==
                          rkl::vrNone) {
         continue;
       }
@@ -188,7 +188,7 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   std::vector<ExpectedError> unknownErrors;
   std::vector<std::size_t> unknowns;
   rkl::TArgv skipped;
-  std::vector<ExpectedOption> options(kLauncherOptions.size());
+  std::vector<ExpectedOption> options(kSampleOptions.size());
   for (std::size_t k = 0; k < n; ++k) {
     const rkl::TClpParam& e = entries[k];
     const std::int32_t pos = static_cast<std::int32_t>(k);
@@ -210,12 +210,12 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
         name.resize(eq);
       }
       FUZZ_CHECK(e.OptionName == name && e.Parsed, "option name " + Show(e.OptionName) + " of " + Show(e.Param));
-      const int found = FindLauncherOptionRow(name, isLong);
+      const int found = FindSampleOptionRow(name, isLong);
       bool hasValue = inlineValue;
       if (found < 0) {
         errors.push_back({name, u"Unregistered option", pos});
       } else {
-        const rkl::TClpValueRequirement vr = kLauncherOptions[found].ValueRequirement;
+        const rkl::TClpValueRequirement vr = kSampleOptions[found].ValueRequirement;
         ExpectedOption& option = options[static_cast<std::size_t>(found)];
         option.Exists = true;
         if (vr != rkl::vrNone) {
@@ -272,9 +272,9 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   const std::u16string errorsText = parser.ErrorsStr();
   FUZZ_CHECK(errorsText.empty() == errors.empty(), "ErrorsStr " + Show(errorsText));
 
-  for (std::size_t i = 0; i < kLauncherOptions.size(); ++i) {
+  for (std::size_t i = 0; i < kSampleOptions.size(); ++i) {
     const rkl::TClpOption option = parser.GetOption(static_cast<std::int32_t>(i));
-    const TLauncherOption& def = kLauncherOptions[i];
+    const TSampleOption& def = kSampleOptions[i];
     FUZZ_CHECK(option.ShortName == def.ShortName && option.LongName == def.LongName,
                "option " + std::to_string(i) + " registered as " + Show(option.ShortName));
     FUZZ_CHECK(option.Exists == options[i].Exists && option.Value == options[i].Value,
