@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Formats the product code (the .h and .cpp files of app/, lib/, platform/, tools/ and examples/) in
-# place with clang-format 14 and the tree's .clang-format.
+# Formats the C++ sources (the .h and .cpp files of app/, lib/, platform/, tools/, examples/,
+# tests/ and fuzz/) in place with clang-format 14 and the tree's .clang-format.
 #   bash scripts/format.sh            rewrite the files that differ, and name them
 #   bash scripts/format.sh --check    change nothing; show the difference and fail if any file
 #                                     differs from its formatted form
@@ -46,9 +46,10 @@ if [ -z "$tool" ]; then
   exit 77
 fi
 
-mapfile -t files < <(find app lib platform tools examples -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort)
+folders=(app lib platform tools examples tests fuzz)
+mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort)
 if [ ${#files[@]} -eq 0 ]; then
-  echo "format.sh: no source files found under app/ lib/ platform/ tools/ examples/" >&2
+  echo "format.sh: no source files found under ${folders[*]}" >&2
   exit 2
 fi
 
