@@ -16,8 +16,8 @@
 #include <rkl/text/Conversion.h>
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
-#include <rkl/platform/Platform.h>
 #include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 using namespace rkl;
 

@@ -26,15 +26,15 @@
 #include <vector>
 
 #include "App.h"
+#include "support/ConsoleRecorder.h"
+#include "support/FakeShell.h"
 #include "support/FuzzSupport.h"
+#include "support/LauncherMessages.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
-#include <rkl/platform/Platform.h>
 #include <rkl/shell/Shell.h>
-#include "support/ConsoleRecorder.h"
-#include "support/FakeShell.h"
-#include "support/LauncherMessages.h"
+#include <rkl/platform/Platform.h>
 
 using namespace rkl;
 
@@ -102,7 +102,7 @@ struct Displays {
   // Help, banner, licence, build information and the two web pages, each with the number of
   // pages it opens.
   std::vector<std::pair<std::u16string, int>> Information;
-  std::u16string ShortUsage;                // what follows the parse errors
+  std::u16string ShortUsage;  // what follows the parse errors
 };
 
 const Displays& Reference() {
@@ -119,7 +119,8 @@ const Displays& Reference() {
     const Outcome bad = Run(u"-x", quiet, false);
     const std::u16string error = u"x - Unregistered option  (Position: 1)\r\n";
     if (bad.ExitCode != 2 || !StartsWith(bad.Out, error)) {
-      FuzzFail("an unregistered option gave " + Show(bad.Out) + " and " + std::to_string(bad.ExitCode));
+      FuzzFail("an unregistered option gave " + Show(bad.Out) + " and " +
+               std::to_string(bad.ExitCode));
     }
     d.ShortUsage = bad.Out.substr(error.size());
     return d;
@@ -154,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t opened = shell.Opened.size();
   // Built only for a failure message.
   const auto what = [&] {
-    return "arguments " + Show(arguments) + ", shell mode " + std::to_string(flags & 7) + ": exit " +
-           std::to_string(o.ExitCode) + ", output\n" + Show(o.Out);
+    return "arguments " + Show(arguments) + ", shell mode " + std::to_string(flags & 7) +
+           ": exit " + std::to_string(o.ExitCode) + ", output\n" + Show(o.Out);
   };
 
   // The same command line through a parser of our own, for the errors and the free argument.
@@ -168,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t i = 0; i < parser.ErrorCount(); ++i) {
     lacksValue |= parser.GetError(i).Message == u"Option requires value";
   }
-  const bool parseErrors =
-      parser.ErrorCount() > 0 && (lacksValue || !parser.IsLongOptionExists(u"dev-info"));
+  const bool parseErrors = parser.ErrorCount() > 0 &&
+                           (lacksValue || !parser.IsLongOptionExists(u"dev-info"));
 
   // Whatever the arguments hold, the output holds no control character but its line breaks,
   // and nothing that reorders a line or breaks it where text is laid out by direction.
@@ -179,9 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            (c == u'\n' && i > 0 && o.Out[i - 1] == u'\r');
     FUZZ_CHECK(lineBreak || !(c < 0x20 || (c >= 0x7F && c <= 0x9F)),
                "control character " + std::to_string(c) + " in the output: " + what());
-    FUZZ_CHECK(!((c >= 0x200E && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-                 (c >= 0x2066 && c <= 0x2069)),
-               "direction or separator character " + std::to_string(c) + " in the output: " + what());
+    FUZZ_CHECK(
+        !((c >= 0x200E && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+          (c >= 0x2066 && c <= 0x2069)),
+        "direction or separator character " + std::to_string(c) + " in the output: " + what());
   }
   FUZZ_CHECK(shell.ExecuteCalls <= 1 && waits <= 1 && shell.OnlyTouched(&gProcessObject), what());
   FUZZ_CHECK(closes == (shell.ExecuteCalls == 1 && mode.ReturnsProcess ? 1 : 0),
@@ -209,8 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string warning = tests::PlainMessage(LauncherMessage(lmWaitTimeIgnored));
   if (StartsWith(rest, warning)) rest.remove_prefix(warning.size());
   if (shell.ExecuteCalls == 1) {
-    FUZZ_CHECK(parser.UnknownParamCount() == 1 && shell.Request.File == parser.GetUnknownParam(0).Param,
-               "launched " + Show(shell.Request.File) + ": " + what());
+    FUZZ_CHECK(
+        parser.UnknownParamCount() == 1 && shell.Request.File == parser.GetUnknownParam(0).Param,
+        "launched " + Show(shell.Request.File) + ": " + what());
     std::u16string expected;
     if (mode.ExitCode == kShellError) {
       const TLauncherMessage& shellError = LauncherMessage(lmShellError);

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   const std::uint8_t flags = input.TakeByte();
   const std::u16string text = input.TakeRestAsText();
-  const bool windowsSyntax = (kShortOptionPrefixes == kWindowsShortOptionPrefixes) != ((flags & 4) != 0);
+  const bool windowsSyntax = (kShortOptionPrefixes == kWindowsShortOptionPrefixes) !=
+                             ((flags & 4) != 0);
   cmdline_fuzz::CheckParse(text, (flags & 1) != 0, (flags & 2) == 0,
                            windowsSyntax ? kWindowsShortOptionPrefixes : kPosixShortOptionPrefixes);
   return 0;

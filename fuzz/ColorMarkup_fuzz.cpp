@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "support/ConsoleRecorder.h"
 #include "support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/Console.h>
-#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 
@@ -69,16 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool colorsAllowed = (flags & 1) != 0;
   const bool line = (flags & 2) != 0;
   const bool resetBeforeLineBreak = (flags & 8) != 0;
-  const std::uint16_t defaults =
-      static_cast<std::uint16_t>(attributeByte | ((flags & 4) != 0 ? 0x8000 : 0));
+  const std::uint16_t defaults = static_cast<std::uint16_t>(attributeByte |
+                                                            ((flags & 4) != 0 ? 0x8000 : 0));
 
   const std::u16string stripped = RemoveColorTags(text);
-  FUZZ_CHECK(stripped == ReferenceStrip(text),
-             "RemoveColorTags of " + Show(text) + " gave " + Show(stripped) + ", expected " +
-                 Show(ReferenceStrip(text)));
+  FUZZ_CHECK(stripped == ReferenceStrip(text), "RemoveColorTags of " + Show(text) + " gave " +
+                                                   Show(stripped) + ", expected " +
+                                                   Show(ReferenceStrip(text)));
 
   ConsoleRecorder device;
-  const ConsoleState saved = InstallConsoleDevice(&device, colorsAllowed, defaults, resetBeforeLineBreak);
+  const ConsoleState saved = InstallConsoleDevice(&device, colorsAllowed, defaults,
+                                                  resetBeforeLineBreak);
   if (line) {
     WriteColoredTextLine(text);
   } else {
@@ -88,24 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RestoreConsoleState(saved);
 
   const std::u16string expected = line ? stripped + u"\r\n" : stripped;
-  FUZZ_CHECK(device.Text() == expected,
-             "writer wrote " + Show(device.Text()) + " for " + Show(text) + ", expected " + Show(expected));
+  FUZZ_CHECK(device.Text() == expected, "writer wrote " + Show(device.Text()) + " for " +
+                                            Show(text) + ", expected " + Show(expected));
   FUZZ_CHECK(device.Pending.empty(), "text left in the buffer for " + Show(text));
   FUZZ_CHECK(!device.OvertakenText, "a colour change overtook buffered text for " + Show(text));
 
   const std::vector<ConsoleEvent> changes = device.AttributeChanges();
   const bool markup = text.find(kOpen) != std::u16string::npos;
   if (!colorsAllowed || !markup) {
-    FUZZ_CHECK(changes.empty(), std::to_string(changes.size()) + " attribute changes for " + Show(text));
+    FUZZ_CHECK(changes.empty(),
+               std::to_string(changes.size()) + " attribute changes for " + Show(text));
     return 0;
   }
-  FUZZ_CHECK(!changes.empty() && changes.back().Attributes == defaults && changes.back().OwnPlanes == 0 &&
-                 current == defaults,
+  FUZZ_CHECK(!changes.empty() && changes.back().Attributes == defaults &&
+                 changes.back().OwnPlanes == 0 && current == defaults,
              "colours not restored after " + Show(text));
   // Everything after the final reset is the line break (or nothing): a coloured background
   // never runs on to the end of the line.
   const std::u16string afterReset = device.Events.back().IsText ? device.Events.back().Text : u"";
-  FUZZ_CHECK(afterReset == (line ? u"\r\n" : u""), "written after the final reset: " + Show(afterReset));
+  FUZZ_CHECK(afterReset == (line ? u"\r\n" : u""),
+             "written after the final reset: " + Show(afterReset));
   for (const ConsoleEvent& change : changes) {
     FUZZ_CHECK(change.Attributes <= 0xFF || change.Attributes == defaults,
                "a colour setter kept bits 8-15: " + std::to_string(change.Attributes));

@@ -2,9 +2,9 @@
 //
 // Input: a flag byte (bit 0: register the sample options first), a byte for the maximum
 // line length and one for the maximum names width (each minus 8), then the text, cut into
-// fields at U+0000: the indent (its length, in blanks), the gap, the category asked for, then six fields per option:
-// attributes (first unit: bits 0-1 value requirement, bit 2 hidden, bits 3-4 which registration
-// call), short name, long name, placeholder, help text, category.
+// fields at U+0000: the indent (its length, in blanks), the gap, the category asked for, then six
+// fields per option: attributes (first unit: bits 0-1 value requirement, bit 2 hidden, bits 3-4
+// which registration call), short name, long name, placeholder, help text, category.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,12 +49,8 @@ void Register(TRKCmdLineParser& parser, const std::vector<std::u16string>& field
   const std::u16string help = Field(fields, at + 4);
   const std::u16string category = Field(fields, at + 5);
   switch ((attributes >> 3) & 3) {
-    case 1:
-      parser.AddShortOption(shortName, vr, 0, hidden, help, placeholder, category);
-      break;
-    case 2:
-      parser.AddLongOption(longName, vr, 0, hidden, help, placeholder, category);
-      break;
+    case 1: parser.AddShortOption(shortName, vr, 0, hidden, help, placeholder, category); break;
+    case 2: parser.AddLongOption(longName, vr, 0, hidden, help, placeholder, category); break;
     default:
       parser.AddOption(shortName, longName, vr, 0, hidden, help, placeholder, category);
       break;

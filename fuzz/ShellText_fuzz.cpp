@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "posix/ShellText.h"
 #include "support/FuzzSupport.h"
 #include <rkl/cmdline/CmdLineParser.h>
-#include "posix/ShellText.h"
 
 using namespace rkl;
 
@@ -45,14 +45,16 @@ std::string ShowList(const Arguments& list) {
 constexpr std::u16string_view kInsertedName = u"\uFFFEinserted";
 
 void CheckExpansion(std::u16string_view text) {
-  const std::u16string none =
-      *ExpandEnvironmentReferences(text, [](std::u16string_view) { return std::optional<std::u16string>(); });
-  FUZZ_CHECK(none == text, "expansion without values changed " + Show(text) + " into " + Show(none));
+  const std::u16string none = *ExpandEnvironmentReferences(
+      text, [](std::u16string_view) { return std::optional<std::u16string>(); });
+  FUZZ_CHECK(none == text,
+             "expansion without values changed " + Show(text) + " into " + Show(none));
 
   const std::u16string same = *ExpandEnvironmentReferences(text, [](std::u16string_view name) {
     return std::optional<std::u16string>(u"%" + std::u16string(name) + u"%");
   });
-  FUZZ_CHECK(same == text, "expansion with NAME=%NAME% changed " + Show(text) + " into " + Show(same));
+  FUZZ_CHECK(same == text,
+             "expansion with NAME=%NAME% changed " + Show(text) + " into " + Show(same));
 
   // Names of odd length have a value that holds a reference of its own.
   std::ptrdiff_t growth = 0;
@@ -60,8 +62,10 @@ void CheckExpansion(std::u16string_view text) {
   auto values = [&](std::u16string_view name) {
     looked.emplace_back(name);
     if (name.size() % 2 == 0) return std::optional<std::u16string>();
-    std::u16string value = u"<" + std::u16string(name) + u">%" + std::u16string(kInsertedName) + u"%";
-    growth += static_cast<std::ptrdiff_t>(value.size()) - static_cast<std::ptrdiff_t>(name.size() + 2);
+    std::u16string value = u"<" + std::u16string(name) + u">%" + std::u16string(kInsertedName) +
+                           u"%";
+    growth += static_cast<std::ptrdiff_t>(value.size()) -
+              static_cast<std::ptrdiff_t>(name.size() + 2);
     return std::optional<std::u16string>(value);
   };
   const std::u16string expanded = *ExpandEnvironmentReferences(text, values);
@@ -79,13 +83,14 @@ void CheckExpansion(std::u16string_view text) {
              "expansion of " + Show(text) + " gave " + Show(expanded));
 
   // With a limit: the same result while it fits, nothing once it does not.
-  for (const std::size_t limit : {std::size_t{0}, text.size() / 2, text.size(), expanded.size(), expanded.size() + 1}) {
+  for (const std::size_t limit :
+       {std::size_t{0}, text.size() / 2, text.size(), expanded.size(), expanded.size() + 1}) {
     looked.clear();
     const std::optional<std::u16string> bounded = ExpandEnvironmentReferences(text, values, limit);
     const bool fits = expanded.size() <= limit;
     FUZZ_CHECK(bounded.has_value() == fits && (!bounded || *bounded == expanded),
-               "expansion of " + Show(text) + " with the limit " + std::to_string(limit) + " gave " +
-                   (bounded ? Show(*bounded) : std::string("nothing")));
+               "expansion of " + Show(text) + " with the limit " + std::to_string(limit) +
+                   " gave " + (bounded ? Show(*bounded) : std::string("nothing")));
   }
 }
 
@@ -93,7 +98,8 @@ void CheckExpansion(std::u16string_view text) {
 // otherwise quotes around the argument, a backslash before each inner quote, and the
 // backslashes before a quote or before the closing quote doubled.
 std::u16string Quote(std::u16string_view arg) {
-  if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string_view::npos) return std::u16string(arg);
+  if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string_view::npos)
+    return std::u16string(arg);
   std::u16string out = u"\"";
   std::size_t slashes = 0;
   for (char16_t c : arg) {
@@ -140,7 +146,8 @@ void CheckWindowsSplit(std::u16string_view text, const Arguments& list) {
   // argument too.
   const std::optional<Arguments> back = SplitWindowsArguments(quoted);
   FUZZ_CHECK(back && *back == list, "arguments " + ShowList(list) + " quoted as " + Show(quoted) +
-                                        " split into " + (back ? ShowList(*back) : std::string("nothing")));
+                                        " split into " +
+                                        (back ? ShowList(*back) : std::string("nothing")));
 }
 
 // The argv path: the parser reads the system's argument list as it stands, so each non-empty
@@ -157,19 +164,24 @@ void CheckArgvPath(const Arguments& list) {
   parser.AddOption(u"w", u"wait", vrOptional);
   parser.Parse();
 
-  FUZZ_CHECK(parser.RunTimeParamCount() == static_cast<std::int32_t>(list.size()),
-             "arguments " + ShowList(list) + " read as " + std::to_string(parser.RunTimeParamCount()));
+  FUZZ_CHECK(
+      parser.RunTimeParamCount() == static_cast<std::int32_t>(list.size()),
+      "arguments " + ShowList(list) + " read as " + std::to_string(parser.RunTimeParamCount()));
   std::int32_t entry = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     FUZZ_CHECK(parser.GetRunTimeParam(static_cast<std::int32_t>(i)) == list[i],
-               "argument " + Show(list[i]) + " read as " + Show(parser.GetRunTimeParam(static_cast<std::int32_t>(i))));
+               "argument " + Show(list[i]) + " read as " +
+                   Show(parser.GetRunTimeParam(static_cast<std::int32_t>(i))));
     if (list[i].empty()) continue;
-    FUZZ_CHECK(entry < parser.ParsedParamCount(), "argument " + Show(list[i]) + " of " + ShowList(list) + " was lost");
+    FUZZ_CHECK(entry < parser.ParsedParamCount(),
+               "argument " + Show(list[i]) + " of " + ShowList(list) + " was lost");
     const TClpParam param = parser.GetParsedParam(entry++);
-    FUZZ_CHECK(param.Param == list[i] && param.Position == static_cast<std::int32_t>(i),
-               "argument " + Show(list[i]) + " of " + ShowList(list) + " became " + Show(param.Param));
+    FUZZ_CHECK(
+        param.Param == list[i] && param.Position == static_cast<std::int32_t>(i),
+        "argument " + Show(list[i]) + " of " + ShowList(list) + " became " + Show(param.Param));
   }
-  FUZZ_CHECK(entry == parser.ParsedParamCount(), "arguments " + ShowList(list) + " gave extra entries");
+  FUZZ_CHECK(entry == parser.ParsedParamCount(),
+             "arguments " + ShowList(list) + " gave extra entries");
 
   std::u16string joined;
   for (const std::u16string& piece : argv) {
@@ -178,8 +190,9 @@ void CheckArgvPath(const Arguments& list) {
   }
   std::size_t first = 0;
   while (first < joined.size() && joined[first] <= u' ') ++first;
-  FUZZ_CHECK(parser.CommandLine() == joined.substr(first),
-             "arguments " + ShowList(list) + " gave the command line " + Show(parser.CommandLine()));
+  FUZZ_CHECK(
+      parser.CommandLine() == joined.substr(first),
+      "arguments " + ShowList(list) + " gave the command line " + Show(parser.CommandLine()));
 }
 
 }  // namespace

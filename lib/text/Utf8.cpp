@@ -1,7 +1,7 @@
 #include <rkl/text/Utf8.h>
 
-#include <rkl/text/Console.h>
 #include "Utf.h"
+#include <rkl/text/Console.h>
 
 namespace rkl {
 

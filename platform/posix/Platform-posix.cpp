@@ -27,9 +27,9 @@
 #endif
 
 #include "../StartupOverride.h"
-#include "Utf.h"
 #include "ShellText.h"
 #include "TerminalText.h"
+#include "Utf.h"
 
 namespace rkl::platform {
 

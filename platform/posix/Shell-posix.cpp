@@ -23,8 +23,8 @@
 //
 // Where started programs run is PlacementFor's rule (ShellRules.h). The opener and lp are judged
 // by their exit status alone, so what they write is not needed.
-#include <rkl/platform/Platform.h>
 #include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,10 +35,10 @@
 #include <optional>
 #include <string>
 
-#include "Utf.h"
 #include "Outcome.h"
 #include "Process.h"
 #include "ShellRules.h"
+#include "Utf.h"
 
 namespace rkl::platform {
 

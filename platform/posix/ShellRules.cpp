@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "../UriScheme.h"
-#include "Utf.h"
 #include "../WindowsVerbs.h"
 #include "ShellText.h"
+#include "Utf.h"
 
 namespace rkl::platform::posix {
 

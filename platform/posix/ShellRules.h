@@ -45,9 +45,9 @@
 #include <string_view>
 #include <vector>
 
-#include <rkl/shell/Shell.h>
 #include "Outcome.h"
 #include "Process.h"
+#include <rkl/shell/Shell.h>
 
 namespace rkl::platform::posix {
 

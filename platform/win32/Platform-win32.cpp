@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "../StartupOverride.h"
-#include "Utf.h"
 #include "RedirectedOutput-win32.h"
 #include "SystemLibrary-win32.h"
+#include "Utf.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows texts are UTF-16");
 

@@ -1,8 +1,8 @@
 // Win32 implementation of the shell (Shell.h): ShellExecuteExW / ShellExecuteW and the
 // process calls. SHELL32, USER32 and OLE32 are loaded only when a launch needs them
 // (SystemLibrary-win32.h); only Win32 code belongs here.
-#include <rkl/platform/Platform.h>
 #include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 #include <windows.h>
 #include <objbase.h>

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include <rkl/cmdline/CmdLineParser.h>
-#include <rkl/text/Conversion.h>
-#include <rkl/text/Errors.h>
-#include <rkl/shell/Shell.h>
 #include "Utf.h"
 #include "support/ConsoleRecorder.h"
 #include "support/FakeShell.h"
 #include "support/LauncherMessages.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/text/Errors.h>
+#include <rkl/shell/Shell.h>
 
 using namespace rkl;
 
@@ -44,12 +44,8 @@ constexpr char16_t kExePath[] = u"tolvane.exe";
 
 class LauncherTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::SetLastErrorCode(0);
-  }
-  void TearDown() override {
-    platform::ClearStartupDataOverride();
-  }
+  void SetUp() override { platform::SetLastErrorCode(0); }
+  void TearDown() override { platform::ClearStartupDataOverride(); }
 
   // Runs the main block on "tolvane.exe" + arguments (a raw command line, as typed).
   std::int32_t RunMain(std::u16string_view arguments) {
@@ -251,8 +247,7 @@ TEST_F(LauncherTest, MessagesAndExitStatus) {
       {u"-w NONE a.txt", 1,
        "Invalid value for the -w option: none\r\nExpected: finish OR idle\r\n"},
       // A free argument right after a bare -w is its value.
-      {u"-w a.txt", 1,
-       "Invalid value for the -w option: a.txt\r\nExpected: finish OR idle\r\n"},
+      {u"-w a.txt", 1, "Invalid value for the -w option: a.txt\r\nExpected: finish OR idle\r\n"},
       {u"-w -t 5X a.txt", 1,
        "Invalid value for the -t option: 5x\r\nCannot convert specified value to time.\r\n"},
       {u"-hwnd 0x12G a.txt", 1,
@@ -360,7 +355,7 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
       "0E:FILE", "0B:Operation", "06:ShowCommand", "0A:finish", "0A:idle",
       // The help of -o, -p, -s and -w.
       "0B:open", "0E:FILE", "06:SW_SHOWNORMAL", "0A:finish", "0A:idle",
-      // The extra information: the verbs as this system's shell lists them.
+  // The extra information: the verbs as this system's shell lists them.
 #ifdef _WIN32
       "0E:FILE", "0B:open", "0B:edit", "0B:explore", "0B:find", "0B:print", "0B:runas",
       "0B:properties",
@@ -377,14 +372,13 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
     for (const std::u16string& name : showCmd.Names) expected.push_back("06:" + U8(name));
   }
 #ifdef _WIN32
-  for (const char* run :
-       {"09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
-        "nf-winuser-showwindow#parameters",
-        "0A:finish", "0A:idle",
-        "09:https://learn.microsoft.com/en-us/windows/win32/api/synchapi/"
-        "nf-synchapi-waitforsingleobject",
-        "09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
-        "nf-winuser-waitforinputidle"}) {
+  for (const char* run : {"09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
+                          "nf-winuser-showwindow#parameters",
+                          "0A:finish", "0A:idle",
+                          "09:https://learn.microsoft.com/en-us/windows/win32/api/synchapi/"
+                          "nf-synchapi-waitforsingleobject",
+                          "09:https://learn.microsoft.com/en-us/windows/win32/api/winuser/"
+                          "nf-winuser-waitforinputidle"}) {
 #else
   // The manual page, last.
   for (const char* run : {"0A:finish", "0A:idle", "09:man tolvane"}) {
@@ -398,8 +392,9 @@ TEST_F(LauncherTest, HelpWordsInTheirColours) {
   const std::vector<std::string> runs = ColouredRuns(Console);
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs.back(), "0F:tolvane --help");
-  EXPECT_NE(Console.Picture().find("\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Console.Picture().find("\r\nTry [0F][0F]tolvane --help[07] for more information.[07]\r\n"),
+      std::string::npos)
       << Output();
 }
 
@@ -473,10 +468,11 @@ TEST_F(LauncherTest, TheExamplesOfTheHelpAreLaunches) {
   const std::string help = Output();
   const std::string prefix = "\r\n    tolvane ";
   int examples = 0;
-  for (std::size_t at = help.find(prefix); at != std::string::npos; at = help.find(prefix, at + 1)) {
+  for (std::size_t at = help.find(prefix); at != std::string::npos;
+       at = help.find(prefix, at + 1)) {
     const std::size_t end = help.find("\r\n", at + prefix.size());
-    const std::u16string arguments =
-        platform::FromUtf8(help.substr(at + prefix.size(), end - at - prefix.size()));
+    const std::u16string arguments = platform::FromUtf8(
+        help.substr(at + prefix.size(), end - at - prefix.size()));
     SCOPED_TRACE(U8(arguments));
     Shell = FakeShell();
 #ifdef _WIN32
@@ -553,8 +549,8 @@ TEST_F(LauncherTest, WebPagesAreOpenedSilently) {
 // each pair shows what the earlier one shows alone.
 TEST_F(LauncherTest, InformationOptionsAnswerInTheirOrder) {
   // In the order they are answered; the build information is left to DevInfoWinsOverEverything.
-  const std::u16string_view answers[] = {u"--help", u"-?", u"--home", u"--source", u"-V",
-                                         u"--license"};
+  const std::u16string_view answers[] = {u"--help",   u"-?", u"--home",
+                                         u"--source", u"-V", u"--license"};
   const auto answer = [this](const std::u16string& arguments) {
     Shell = FakeShell();
     const std::int32_t status = RunMain(arguments);
@@ -583,7 +579,8 @@ TEST_F(LauncherTest, FirstInvalidLaunchOptionInTableOrderEndsTheRun) {
   const Invalid invalid[] = {
       {u"-s SW_MAX", "Invalid value for the -s option!\r\n"},
       {u"-w none", "Invalid value for the -w option: none\r\nExpected: finish OR idle\r\n"},
-      {u"-w -t 5X", "Invalid value for the -t option: 5x\r\nCannot convert specified value to time.\r\n"},
+      {u"-w -t 5X",
+       "Invalid value for the -t option: 5x\r\nCannot convert specified value to time.\r\n"},
       {u"-hwnd 0xZZ",
        "Invalid value for the -hwnd option!\r\n\"$ZZ\" is not a valid integer value!\r\n"},
   };
@@ -635,7 +632,8 @@ TEST_F(LauncherTest, LaunchOptionsFillTheRequest) {
     EXPECT_EQ(Shell.Request.WindowHandle, c.WindowHandle) << U8(c.Arguments);
     EXPECT_EQ(Shell.Request.Verb, u"open");
     std::string wait;
-    for (const FakeShell::Wait& w : Shell.Waits) wait += w.Kind + " " + std::to_string(w.Milliseconds);
+    for (const FakeShell::Wait& w : Shell.Waits)
+      wait += w.Kind + " " + std::to_string(w.Milliseconds);
     EXPECT_EQ(wait, c.Wait) << U8(c.Arguments);
     EXPECT_EQ(Shell.Closed.size(), 1u);
     EXPECT_EQ(Output(), "") << U8(c.Arguments);
@@ -665,7 +663,8 @@ TEST_F(LauncherTest, TextOptionsAreHandedOnAsTheSystemGaveThem) {
 
 // Arguments were given, so this is no request for the help, whatever they hold.
 TEST_F(LauncherTest, ArgumentsWithoutFileAreNoRequestForHelp) {
-  for (const std::u16string& only : {std::u16string(), std::u16string(u"\t"), std::u16string(u"\"")}) {
+  for (const std::u16string& only :
+       {std::u16string(), std::u16string(u"\t"), std::u16string(u"\"")}) {
     const std::int32_t status = RunMainArgv({only});
     if (only.empty()) {
       EXPECT_EQ(status, 1);
@@ -687,14 +686,19 @@ TEST_F(LauncherTest, ArgumentsWithoutFileAreNoRequestForHelp) {
 TEST_F(LauncherTest, EchoedValuesCannotDriveTheTerminal) {
   ConsoleSwap.Reinstall(true, 0x07);
   EXPECT_EQ(RunMain(u"-w=\x1b]2;x\x07\r\n a.txt"), 1);
-  EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -w option: \\x1b]2;x\\x07\\x0d\\x0a[07]\r\n"
-                      "Expected: [0A]finish[07] OR [0A]idle[07][07]\r\n");
-  EXPECT_EQ(RunMain(u"-w -t=<color=red>\x9b" u"5 a.txt"), 1);
-  EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -t option: <color=red>\\x9b5[07]\r\n"
-                      "Cannot convert specified value to time.\r\n");
+  EXPECT_EQ(Output(),
+            "[0F][4F]Invalid value for the -w option: \\x1b]2;x\\x07\\x0d\\x0a[07]\r\n"
+            "Expected: [0A]finish[07] OR [0A]idle[07][07]\r\n");
+  EXPECT_EQ(RunMain(u"-w -t=<color=red>\x9b"
+                    u"5 a.txt"),
+            1);
+  EXPECT_EQ(Output(),
+            "[0F][4F]Invalid value for the -t option: <color=red>\\x9b5[07]\r\n"
+            "Cannot convert specified value to time.\r\n");
   EXPECT_EQ(RunMain(u"-hwnd=0x\x1b[2J a.txt"), 1);
-  EXPECT_EQ(Output(), "[0F][4F]Invalid value for the -hwnd option![07]\r\n"
-                      "[0F][4F]\"$\\x1b[2J\" is not a valid integer value![07]\r\n");
+  EXPECT_EQ(Output(),
+            "[0F][4F]Invalid value for the -hwnd option![07]\r\n"
+            "[0F][4F]\"$\\x1b[2J\" is not a valid integer value![07]\r\n");
   EXPECT_EQ(RunMain(u"-\x1b]0;t\x07 a.txt"), 2);
   EXPECT_EQ(Output().rfind("\\x1b]0;t\\x07 - Unregistered option  (Position: 1)\r\n", 0), 0u);
 }
@@ -734,8 +738,9 @@ TEST_F(LauncherTest, FailedWriteGivesTheReportWithTheSystemError) {
   Console.FailureCode = 28;
   EXPECT_EQ(RunMain(u"-V"), 1);
   const std::u16string text = platform::SystemErrorText(28);
-  EXPECT_EQ(Console.Text(), u"EInputOutputError: Cannot write to standard output\r\nOS Error No. 28: " +
-                             text + u"\r\n");
+  EXPECT_EQ(
+      Console.Text(),
+      u"EInputOutputError: Cannot write to standard output\r\nOS Error No. 28: " + text + u"\r\n");
   EXPECT_EQ(App, nullptr);
 }
 
@@ -749,13 +754,20 @@ TEST_F(LauncherTest, FailedWritesChangeOnlyTheAnswersToInformation) {
     int Launches;
   };
   const Case cases[] = {
-      {u"-t 5s a.txt", false, 0, 1},   {u"a.txt -w", false, 0, 1},
-      {u"missing.txt", true, 2, 1},    {u"-x a.txt", false, 2, 0},
-      {u"a.txt -p", false, 2, 0},      {u"-s bad a.txt", false, 1, 0},
-      {u"-w none a.txt", false, 1, 0}, {u"-w -t 5X a.txt", false, 1, 0},
-      {u"a.txt b.txt", false, 1, 0},   {u"--home", false, 0, 0},
-      {u"-V", false, 1, 0},            {u"--help", false, 1, 0},
-      {u"", false, 1, 0},              {u"--license", false, 1, 0},
+      {u"-t 5s a.txt", false, 0, 1},
+      {u"a.txt -w", false, 0, 1},
+      {u"missing.txt", true, 2, 1},
+      {u"-x a.txt", false, 2, 0},
+      {u"a.txt -p", false, 2, 0},
+      {u"-s bad a.txt", false, 1, 0},
+      {u"-w none a.txt", false, 1, 0},
+      {u"-w -t 5X a.txt", false, 1, 0},
+      {u"a.txt b.txt", false, 1, 0},
+      {u"--home", false, 0, 0},
+      {u"-V", false, 1, 0},
+      {u"--help", false, 1, 0},
+      {u"", false, 1, 0},
+      {u"--license", false, 1, 0},
       {u"--dev-info", false, 1, 0},
   };
   for (const bool colors : {false, true}) {
@@ -818,20 +830,45 @@ TEST(TryStrToInt32Test, Forms) {
   };
   const Case cases[] = {
       // Decimal, with sign and leading blanks.
-      {u"31", true, 31}, {u"  31", true, 31}, {u"+31", true, 31}, {u"-31", true, -31},
-      {u"0", true, 0}, {u"007", true, 7},
-      {u"2147483647", true, 2147483647}, {u"-2147483648", true, -2147483647 - 1},
-      {u"2147483648", false, 0}, {u"-2147483649", false, 0}, {u"99999999999", false, 0},
+      {u"31", true, 31},
+      {u"  31", true, 31},
+      {u"+31", true, 31},
+      {u"-31", true, -31},
+      {u"0", true, 0},
+      {u"007", true, 7},
+      {u"2147483647", true, 2147483647},
+      {u"-2147483648", true, -2147483647 - 1},
+      {u"2147483648", false, 0},
+      {u"-2147483649", false, 0},
+      {u"99999999999", false, 0},
       // Hexadecimal marks.
-      {u"$1F", true, 31}, {u"x1f", true, 31}, {u"X1F", true, 31}, {u"0x1F", true, 31},
-      {u"0X1f", true, 31}, {u"-$10", true, -16}, {u"+0x10", true, 16},
-      {u"$7FFFFFFF", true, 2147483647}, {u"$80000000", true, -2147483647 - 1},
-      {u"$FFFFFFFF", true, -1}, {u"-$FFFFFFFF", true, 1}, {u"$00000001", true, 1},
+      {u"$1F", true, 31},
+      {u"x1f", true, 31},
+      {u"X1F", true, 31},
+      {u"0x1F", true, 31},
+      {u"0X1f", true, 31},
+      {u"-$10", true, -16},
+      {u"+0x10", true, 16},
+      {u"$7FFFFFFF", true, 2147483647},
+      {u"$80000000", true, -2147483647 - 1},
+      {u"$FFFFFFFF", true, -1},
+      {u"-$FFFFFFFF", true, 1},
+      {u"$00000001", true, 1},
       {u"$100000000", false, 0},
       // Malformed.
-      {u"", false, 0}, {u" ", false, 0}, {u"-", false, 0}, {u"$", false, 0}, {u"0x", false, 0},
-      {u"$12G", false, 0}, {u"31 ", false, 0}, {u"3 1", false, 0}, {u"\t31", false, 0},
-      {u"1.5", false, 0}, {u"--1", false, 0}, {u"- 1", false, 0}, {u"$-1", false, 0},
+      {u"", false, 0},
+      {u" ", false, 0},
+      {u"-", false, 0},
+      {u"$", false, 0},
+      {u"0x", false, 0},
+      {u"$12G", false, 0},
+      {u"31 ", false, 0},
+      {u"3 1", false, 0},
+      {u"\t31", false, 0},
+      {u"1.5", false, 0},
+      {u"--1", false, 0},
+      {u"- 1", false, 0},
+      {u"$-1", false, 0},
   };
   for (const Case& c : cases) {
     std::int32_t value = 12345;

@@ -128,8 +128,9 @@ TEST(AmbiguousQuotesTest, OffByDefaultAndWithoutEffectOnTheSystemsArguments) {
   EXPECT_EQ(SplitCommandLine(uR"(-p "x\" -o)"), (TArgv{u"-p", uR"("x\")", u"-o"}));
 
   // The system's own argument list has no quotes left to read: the same text is one value.
-  TRKCmdLineParser system(uR"(tolvane "x\" -o=runas" f)", {u"tolvane", u"-p", uR"(x\" -o=runas)", u"f"},
-                          kPosixShortOptionPrefixes, SystemArgs);
+  TRKCmdLineParser system(uR"(tolvane "x\" -o=runas" f)",
+                          {u"tolvane", u"-p", uR"(x\" -o=runas)", u"f"}, kPosixShortOptionPrefixes,
+                          SystemArgs);
   SetUpLauncherParser(system, SystemArgs);
   system.Parse();
   EXPECT_EQ(Given(system), R"(p=x\" -o=runas | f | )");
@@ -168,7 +169,8 @@ TEST(CallerQuotingTest, RulesWriteTheDocumentedLines) {
       {Rule::Msvc, uR"(a\)", uR"(a\)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(S(QuoteArgument(c.rule, c.arg)), S(c.written)) << RuleName(c.rule) << ": " << S(c.arg);
+    EXPECT_EQ(S(QuoteArgument(c.rule, c.arg)), S(c.written))
+        << RuleName(c.rule) << ": " << S(c.arg);
   }
 }
 
@@ -237,7 +239,8 @@ TEST(CallerQuotingTest, ExamplesOfTheCallersGuide) {
   };
   for (const Case& c : cases) {
     const Verdict v = Try(c.rule, {std::u16string(c.value)}, false);
-    const std::u16string line = CommandLineFor(c.rule, {u"t", u"-p", std::u16string(c.value), u"f"});
+    const std::u16string line = CommandLineFor(c.rule,
+                                               {u"t", u"-p", std::u16string(c.value), u"f"});
     std::u16string got = v.What == caller_quoting::Outcome::Refused ? u"refused" : u"?";
     if (v.What == caller_quoting::Outcome::Arrived) {
       TRKCmdLineParser p(line, {u"t"}, kWindowsShortOptionPrefixes, OwnSplitter);

@@ -17,15 +17,35 @@ TEST(ShowCmdTest, LookupByNameIgnoringCase) {
   };
   const Case cases[] = {
       // Every kind of name: number, constant, short names.
-      {u"0", 0}, {u"sw_hide", 0}, {u"HIDE", 0}, {u"Hide", 0},
-      {u"normal", 1}, {u"SW_NORMAL", 1}, {u"1", 1}, {u"SW_SHOWNORMAL", 1},
-      {u"7", 7}, {u"SW_SHOWMINNOACTIVE", 7}, {u"minnoactive", 7},
-      {u"showna", 8}, {u"10", 10}, {u"forceminimize", 11}, {u"11", 11},
+      {u"0", 0},
+      {u"sw_hide", 0},
+      {u"HIDE", 0},
+      {u"Hide", 0},
+      {u"normal", 1},
+      {u"SW_NORMAL", 1},
+      {u"1", 1},
+      {u"SW_SHOWNORMAL", 1},
+      {u"7", 7},
+      {u"SW_SHOWMINNOACTIVE", 7},
+      {u"minnoactive", 7},
+      {u"showna", 8},
+      {u"10", 10},
+      {u"forceminimize", 11},
+      {u"11", 11},
       // Near-identical names of different rows.
-      {u"minimize", 6}, {u"minimized", 2}, {u"maximize", 3}, {u"maximized", 3},
+      {u"minimize", 6},
+      {u"minimized", 2},
+      {u"maximize", 3},
+      {u"maximized", 3},
       // No number reading and no trimming.
-      {u"12", -1}, {u"-1", -1}, {u"", -1}, {u"SW_MAX", -1}, {u" 3", -1}, {u"03", -1},
-      {u"+3", -1}, {u"hide ", -1},
+      {u"12", -1},
+      {u"-1", -1},
+      {u"", -1},
+      {u"SW_MAX", -1},
+      {u" 3", -1},
+      {u"03", -1},
+      {u"+3", -1},
+      {u"hide ", -1},
   };
   for (const Case& c : cases) {
     TShowCmd showCmd;

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "support/SampleOptions.h"
+#include "Utf.h"
 #include "support/CmdLineParser_fuzz.h"
+#include "support/ConsoleRecorder.h"
 #include "support/OptionsUsage_fuzz.h"
+#include "support/SampleOptions.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Strings.h>
 #include <rkl/platform/Platform.h>
-#include "Utf.h"
-#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 
@@ -299,11 +299,9 @@ TEST(CmdLineParserParseTest, UnknownParametersAreErrorsWhenNotAllowed) {
        "a - Unknown parameter  (Position: 1)\r\nb - Unknown parameter  (Position: 2)", "", false},
       // "Unknown parameter" errors come after all others.
       {"a -x", "", "a@0",
-       "x - Unregistered option  (Position: 2)\r\na - Unknown parameter  (Position: 1)", "",
-       false},
+       "x - Unregistered option  (Position: 2)\r\na - Unknown parameter  (Position: 1)", "", false},
       {"- --=", "", "-@0 --=@1",
-       "- - Unknown parameter  (Position: 1)\r\n--= - Unknown parameter  (Position: 2)", "",
-       false},
+       "- - Unknown parameter  (Position: 1)\r\n--= - Unknown parameter  (Position: 2)", "", false},
       {"-o edit", "o=edit", "", "", "", false},
   });
 }
@@ -374,7 +372,6 @@ TEST(CmdLineParserParseTest, EmptySystemArgumentsAndPositions) {
   EXPECT_EQ(UnknownParams(p), "a b@1");
 }
 
-
 // With KeepEmptyValues (the launcher's setting), an empty argument right after an option that
 // takes a value and has none after "=" is that value; every other empty argument is still left
 // out. Without it, every one is left out.
@@ -385,9 +382,9 @@ TEST(CmdLineParserParseTest, EmptySystemArgumentsAsValues) {
     const char* LeftOut;  // the same with KeepEmptyValues off
   };
   const Case cases[] = {
-      {{u"-p", u"", u"/bin/echo"}, "p | /bin/echo@2 | ",
-       "p=/bin/echo |  | "},
-      {{u"/bin/echo", u"-p", u"", u"-w"}, "p w | /bin/echo@0 | ",
+      {{u"-p", u"", u"/bin/echo"}, "p | /bin/echo@2 | ", "p=/bin/echo |  | "},
+      {{u"/bin/echo", u"-p", u"", u"-w"},
+       "p w | /bin/echo@0 | ",
        "p w | /bin/echo@0 | p - Option requires value  (Position: 2)"},
       {{u"--params", u"", u"f"}, "p | f@2 | ", "p=f |  | "},
       // An optional value is taken as well.
@@ -396,7 +393,8 @@ TEST(CmdLineParserParseTest, EmptySystemArgumentsAsValues) {
       // unregistered option, after another empty argument, and after the stop marker.
       {{u"-p=a", u"", u"f"}, "p=a | f@1 | ", "p=a | f@1 | "},
       {{u"-h", u"", u"f"}, "h | f@1 | ", "h | f@1 | "},
-      {{u"-x", u"", u"f"}, " | f@1 | x - Unregistered option  (Position: 1)",
+      {{u"-x", u"", u"f"},
+       " | f@1 | x - Unregistered option  (Position: 1)",
        " | f@1 | x - Unregistered option  (Position: 1)"},
       {{u"-p", u"", u"", u"f"}, "p | f@2 | ", "p=f |  | "},
       {{u"--", u"-p", u"", u"f"}, " |  | ", " |  | "},
@@ -511,8 +509,8 @@ TEST(CmdLineParserParseTest, LargeAndHostileInput) {
 // Random lines over prefixes, quotes, separators, surrogates and control characters, split by the
 // own splitter and as an argument list, with either syntax: the parser fuzz target's property.
 TEST(CmdLineParserParseTest, RandomInputHasTheFuzzProperty) {
-  const char16_t alphabet[] = {u' ', u' ', u'"', u'"', u'=', u'-', u'-', u'/', u'o', u'h',
-                               u'x', u'a', u'\t', 0xD800, 0xDFFF, 0x0000};
+  const char16_t alphabet[] = {u' ', u' ', u'"', u'"', u'=',  u'-',   u'-',   u'/',
+                               u'o', u'h', u'x', u'a', u'\t', 0xD800, 0xDFFF, 0x0000};
   std::mt19937 rng(777);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
   std::uniform_int_distribution<std::size_t> length(0, 40);
@@ -590,8 +588,9 @@ TEST(CmdLineParserQueryTest, GetOptionValue) {
 
 // The system's argument list arrives unquoted: what quotes a value still holds are its own.
 TEST(CmdLineParserQueryTest, GetOptionValueKeepsQuotesOfTheSystemsArguments) {
-  TRKCmdLineParser p(u"t", {u"t", u"-p", u"\"a b\" \"c d\"", u"-d=\"x\"", u"-o", u"\"\"", u"-s", u"\"one two\""},
-                     kPosixShortOptionPrefixes, SystemArgs);
+  TRKCmdLineParser p(
+      u"t", {u"t", u"-p", u"\"a b\" \"c d\"", u"-d=\"x\"", u"-o", u"\"\"", u"-s", u"\"one two\""},
+      kPosixShortOptionPrefixes, SystemArgs);
   RegisterSampleOptions(p);
   p.SetParsingMode(SystemArgs);
   p.Parse();
@@ -629,9 +628,9 @@ TEST(UnquoteStrTest, Table) {
     const char* result;
   };
   const Case cases[] = {
-      {"\"a b\"", u'"', "a b"}, {"\"\"", u'"', ""},         {"\"", u'"', "\""},
-      {"\"a", u'"', "\"a"},     {"a\"", u'"', "a\""},       {"\"a\"b\"", u'"', "a\"b"},
-      {"\"\"x\"\"", u'"', "\"x\""}, {"", u'"', ""},         {"'a'", u'\'', "a"},
+      {"\"a b\"", u'"', "a b"},     {"\"\"", u'"', ""},   {"\"", u'"', "\""},
+      {"\"a", u'"', "\"a"},         {"a\"", u'"', "a\""}, {"\"a\"b\"", u'"', "a\"b"},
+      {"\"\"x\"\"", u'"', "\"x\""}, {"", u'"', ""},       {"'a'", u'\'', "a"},
       {"'a'", u'"', "'a'"},
   };
   for (const Case& c : cases) {
@@ -668,7 +667,8 @@ TEST(CmdLineParserQueryTest, BadIndexNeverReadsOutOfBounds) {
 // Argument acquisition
 
 TEST(CmdLineParserAcquisitionTest, BothModesAndTheSwitchBetweenThem) {
-  TRKCmdLineParser p(u"  \"C:\\t t\\t.exe\" -p \"a b\"  x", {u"C:\\t t\\t.exe", u"-p", u"a b", u""});
+  TRKCmdLineParser p(u"  \"C:\\t t\\t.exe\" -p \"a b\"  x",
+                     {u"C:\\t t\\t.exe", u"-p", u"a b", u""});
   EXPECT_EQ(p.ParsingMode(), OwnSplitter);
   EXPECT_EQ(p.CommandLine(), u"\"C:\\t t\\t.exe\" -p \"a b\"  x");
   ASSERT_EQ(p.RunTimeParamCount(), 3);
@@ -894,10 +894,10 @@ TEST(CmdLineParserUsageTest, SampleMainSection) {
   for (const TSampleOption& o : kSampleOptions) {
     if (o.Category != u"main") continue;
     const std::string placeholder = S(o.Placeholder);
-    names.emplace_back("-" + S(o.ShortName) + ",",
-                       "--" + S(o.LongName) + "=" +
-                           (o.ValueRequirement == vrOptional ? "[" + placeholder + "]"
-                                                             : placeholder));
+    names.emplace_back(
+        "-" + S(o.ShortName) + ",",
+        "--" + S(o.LongName) + "=" +
+            (o.ValueRequirement == vrOptional ? "[" + placeholder + "]" : placeholder));
   }
   ASSERT_FALSE(names.empty());
   std::size_t entry = 0;
@@ -954,19 +954,15 @@ TEST(CmdLineParserUsageTest, Formats) {
   // One column: help column = indent + widest combined text (1 + 15).
   p.SetUsageFormat(OneColumn);
   EXPECT_EQ(S(p.OptionsUsageStr(u" ", u"c", 80, u"  ", 30)),
-            " -a, --alpha=ARG" + B(2) + "Alpha.\r\n" +
-            " -b NUM" + B(11) + "Bravo.\r\n" +
-            " --charlie=[X]" + B(4) + "Charlie.\r\n" +
-            " -d [Y]" + B(11) + "Delta.");
+            " -a, --alpha=ARG" + B(2) + "Alpha.\r\n" + " -b NUM" + B(11) + "Bravo.\r\n" +
+                " --charlie=[X]" + B(4) + "Charlie.\r\n" + " -d [Y]" + B(11) + "Delta.");
 
   // Two columns: the short-only texts with their placeholder set the short column (6 wide), so
   // long names start at column 9 and help texts after column 22.
   p.SetUsageFormat(TwoColumns);
   EXPECT_EQ(S(p.OptionsUsageStr(u" ", u"c", 80, u"  ", 30)),
-            " -a," + B(5) + "--alpha=ARG" + B(4) + "Alpha.\r\n" +
-            " -b NUM" + B(17) + "Bravo.\r\n" +
-            B(9) + "--charlie=[X]" + B(2) + "Charlie.\r\n" +
-            " -d [Y]" + B(17) + "Delta.");
+            " -a," + B(5) + "--alpha=ARG" + B(4) + "Alpha.\r\n" + " -b NUM" + B(17) + "Bravo.\r\n" +
+                B(9) + "--charlie=[X]" + B(2) + "Charlie.\r\n" + " -d [Y]" + B(17) + "Delta.");
 
   // Empty category: every category that is not hidden.
   const std::u16string all = p.OptionsUsageStr(u" ", u"", 80, u"  ", 30);
@@ -991,7 +987,8 @@ TEST(CmdLineParserUsageTest, NamesWidthCapAndTooWideNames) {
   // The help column is capped at 12; a wider name pushes its own help text right.
   EXPECT_EQ(S(p.OptionsUsageStr(u"", u"", 80, u" ", 12)),
             "-a, --a-very-long-option-name=VALUE Text.\r\n"
-            "-b, --b" + B(6) + "B.");
+            "-b, --b" +
+                B(6) + "B.");
 }
 
 TEST(CmdLineParserUsageTest, WidthEqualToLineLengthFallsBackTo90And30) {
@@ -1022,7 +1019,8 @@ TEST(CmdLineParserUsageTest, OddWidths) {
   // Narrow lines break even inside the names; the names and the help text stay whole.
   p.SetUsageFormat(TwoColumns);
   const std::u16string narrow = p.OptionsUsageStr(u"  ", u"", 5, u"  ", 1);
-  EXPECT_NE(WithoutTrimChars(narrow).find(u"-hwnd,--window-handle=INTAhandle"), std::u16string::npos);
+  EXPECT_NE(WithoutTrimChars(narrow).find(u"-hwnd,--window-handle=INTAhandle"),
+            std::u16string::npos);
 }
 
 TEST(CmdLineParserUsageTest, ExtraInfoLines) {

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include <rkl/cmdline/CmdLineParser.h>
-#include <rkl/text/Conversion.h>
-#include <rkl/text/Console.h>
-#include <rkl/platform/Platform.h>
 #include "Utf.h"
 #include "support/ConsoleRecorder.h"
+#include <rkl/cmdline/CmdLineParser.h>
+#include <rkl/text/Console.h>
+#include <rkl/text/Conversion.h>
+#include <rkl/platform/Platform.h>
 
 using namespace rkl;
 
@@ -85,20 +85,27 @@ TEST(OptionsTest, ValuesAndErrorsOfEachKind) {
       {{"a.log"}, defaults, ""},
       {{"-l", "warn", "--tags=a,b", "-t", "c,,d", "a.log", "--since=1.5", "-n", "3", "-v",
         "--offset=-7", "--name=A B"},
-       "file=a.log level=warn tags=a,b,c,d since=1500 count=3 offset=-7 verbose=1 name=A B", ""},
+       "file=a.log level=warn tags=a,b,c,d since=1500 count=3 offset=-7 verbose=1 name=A B",
+       ""},
       {{"--since=2m", "a.log"}, "", ""},
       // Values that the kind refuses, each with what a user needs to put it right.
       {{"--since=-5s", "a.log"}, "", "Invalid value \"-5s\" for --since: negative"},
-      {{"--since=soon", "a.log"}, "",
+      {{"--since=soon", "a.log"},
+       "",
        "Invalid value \"soon\" for --since: not a time interval (such as 250, 1.5s, 2m, 1h)"},
       {{"--since=1e300d", "a.log"}, "", "Invalid value \"1e300d\" for --since: too long"},
-      {{"a.log", "--level=loud"}, "", "Invalid value \"loud\" for --level: not one of debug, info, warn"},
-      {{"a.log", "--level=inf"}, "",
+      {{"a.log", "--level=loud"},
+       "",
+       "Invalid value \"loud\" for --level: not one of debug, info, warn"},
+      {{"a.log", "--level=inf"},
+       "",
        "Invalid value \"inf\" for --level: not one of debug, info, warn; did you mean info?"},
-      {{"a.log", "-n", "many"}, "",
+      {{"a.log", "-n", "many"},
+       "",
        "Invalid value \"many\" for --count: not a whole number of 0 or more"},
       {{"a.log", "-n=-1"}, "", "Invalid value \"-1\" for --count: not a whole number of 0 or more"},
-      {{"a.log", "--offset=9223372036854775808"}, "",
+      {{"a.log", "--offset=9223372036854775808"},
+       "",
        "Invalid value \"9223372036854775808\" for --offset: not a whole number"},
       {{"a.log", "--offset=--1"}, "", "Invalid value \"--1\" for --offset: not a whole number"},
       // The parser's errors, told in the user's terms, with a suggestion for a mistyped name.
@@ -111,13 +118,17 @@ TEST(OptionsTest, ValuesAndErrorsOfEachKind) {
       // Free arguments.
       {{}, "", "Missing argument FILE"},
       {{"a.log", "b.log"}, "", "Unexpected argument \"b.log\""},
-      {{"--", "-x.log"}, "file=-x.log level=info tags= since=0 count=10 offset=0 verbose=0 name=", ""},
+      {{"--", "-x.log"},
+       "file=-x.log level=info tags= since=0 count=10 offset=0 verbose=0 name=",
+       ""},
       {{"-"}, "file=- level=info tags= since=0 count=10 offset=0 verbose=0 name=", ""},
       // The user's text is shown, never sent to the terminal as control characters.
-      {{"a.log", "--level=\x1b[2J"}, "",
+      {{"a.log", "--level=\x1b[2J"},
+       "",
        "Invalid value \"\\x1b[2J\" for --level: not one of debug, info, warn"},
       // Every problem is told, in the parser's order, then the layer's.
-      {{"-x", "--level=loud"}, "",
+      {{"-x", "--level=loud"},
+       "",
        "Unknown option \"-x\"\r\nInvalid value \"loud\" for --level: not one of debug, info, "
        "warn\r\nMissing argument FILE"},
       // Help wins: nothing is required then.
@@ -323,7 +334,8 @@ TEST(PosixShortOptionsTest, BundledFlagsAndAttachedValues) {
     for (std::int32_t i = 0; i < parser.OptionCount(); ++i) {
       const TClpOption o = parser.GetOption(i);
       if (!o.Exists) continue;
-      given += (given.empty() ? "" : " ") + S(o.ShortName) + (o.Value.empty() ? "" : "=" + S(o.Value));
+      given += (given.empty() ? "" : " ") + S(o.ShortName) +
+               (o.Value.empty() ? "" : "=" + S(o.Value));
     }
     std::string trace;
     for (const char* a : c.args) trace += std::string(" ") + a;

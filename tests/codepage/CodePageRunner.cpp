@@ -43,7 +43,8 @@ std::wstring Unescape(const wchar_t* text) {
     if (p[0] == L'\\' && p[1] == L'u') {
       int value = 0;
       int digits = 0;
-      while (digits < 4 && HexDigit(p[2 + digits]) >= 0) value = value * 16 + HexDigit(p[2 + digits++]);
+      while (digits < 4 && HexDigit(p[2 + digits]) >= 0)
+        value = value * 16 + HexDigit(p[2 + digits++]);
       if (digits == 4) {
         out += static_cast<wchar_t>(value);
         p += 5;
@@ -72,7 +73,8 @@ bool CopyAll(HANDLE from, HANDLE to) {
   char buffer[4096];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(from, buffer, sizeof buffer, &n, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+    if (!ReadFile(from, buffer, sizeof buffer, &n, nullptr))
+      return GetLastError() == ERROR_BROKEN_PIPE;
     if (n == 0) return true;
     DWORD written = 0;
     if (!WriteFile(to, buffer, n, &written, nullptr) || written != n) return false;
@@ -82,14 +84,17 @@ bool CopyAll(HANDLE from, HANDLE to) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 5) return Fail(kUsage, "usage: CODEPAGE console|detached OUTPUT PROGRAM [ARGUMENT...]");
+  if (argc < 5)
+    return Fail(kUsage, "usage: CODEPAGE console|detached OUTPUT PROGRAM [ARGUMENT...]");
   const UINT codePage = static_cast<UINT>(std::wcstoul(argv[1], nullptr, 10));
   const bool detached = std::wcscmp(argv[2], L"detached") == 0;
-  if (!detached && std::wcscmp(argv[2], L"console") != 0) return Fail(kUsage, "MODE is console or detached");
+  if (!detached && std::wcscmp(argv[2], L"console") != 0)
+    return Fail(kUsage, "MODE is console or detached");
 
   std::wstring commandLine;
   for (int i = 4; i < argc; ++i) {
-    if (!AppendArgument(commandLine, Unescape(argv[i]))) return Fail(kUsage, "an argument holds a double quote");
+    if (!AppendArgument(commandLine, Unescape(argv[i])))
+      return Fail(kUsage, "an argument holds a double quote");
   }
 
   const UINT original = GetConsoleOutputCP();
@@ -99,8 +104,8 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE output = CreateFileW(argv[3], GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE output = CreateFileW(argv[3], GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) {
     SetConsoleOutputCP(original);
     return Fail(kCannotStart, "cannot create OUTPUT");
@@ -108,7 +113,8 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE pipeRead = nullptr;
   HANDLE pipeWrite = nullptr;
   if (detached) {
-    if (!CreatePipe(&pipeRead, &pipeWrite, &inherit, 0) || !SetHandleInformation(pipeRead, HANDLE_FLAG_INHERIT, 0)) {
+    if (!CreatePipe(&pipeRead, &pipeWrite, &inherit, 0) ||
+        !SetHandleInformation(pipeRead, HANDLE_FLAG_INHERIT, 0)) {
       SetConsoleOutputCP(original);
       return Fail(kCannotStart, "cannot create a pipe");
     }
@@ -123,7 +129,8 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdError = detached ? nullptr : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                      detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup, &process);
+                                      detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup,
+                                      &process);
   if (!started) {
     SetConsoleOutputCP(original);
     return Fail(kCannotStart, "cannot start PROGRAM");

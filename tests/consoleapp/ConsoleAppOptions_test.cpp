@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "support/ConsoleRecorder.h"
 #include <rkl/cmdline/Options.h>
 #include <rkl/consoleapp/DefinitionList.h>
 #include <rkl/platform/Platform.h>
-#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <rkl/text/Errors.h>
 #include "Utf.h"
 #include "support/ConsoleRecorder.h"
 #include "support/FakeShell.h"
+#include <rkl/text/Errors.h>
 
 using namespace rkl;
 
@@ -246,13 +246,15 @@ TEST_F(ConsoleAppTest, ExpandTemplatePlaceholders) {
       // Any letter case.
       {u"%AppName%|%appname%|%APPNAME%|%aPpNaMe%", "Tolvane|Tolvane|Tolvane|Tolvane"},
       {u"%majorversion%.%MINORVERSION% %bits%", "1.15 32"},
-      {u"%OSShort%/%OS%/%os%", U8(Os()) + "/" + U8(platform::OSName()) + "/" + U8(platform::OSName())},
+      {u"%OSShort%/%OS%/%os%",
+       U8(Os()) + "/" + U8(platform::OSName()) + "/" + U8(platform::OSName())},
       {u"a%endl%b%ENDL%", "a\r\nb\r\n"},
       {u"%HelpPage% %homepage%", "https://example.org/help https://example.org/tolvane"},
       {u"(%AppDate%)", "(2022.08.06)"},
       // Only the table's words are placeholders.
-      {u"%SourcePage% %LicenseName% %AppFullName% %App Name% 100%", "%SourcePage% %LicenseName% "
-                                                                  "%AppFullName% %App Name% 100%"},
+      {u"%SourcePage% %LicenseName% %AppFullName% %App Name% 100%",
+       "%SourcePage% %LicenseName% "
+       "%AppFullName% %App Name% 100%"},
       {u"%%AppName%%", "%Tolvane%"},
       {u"", ""},
   };
@@ -264,7 +266,8 @@ TEST_F(ConsoleAppTest, ExpandTemplatePlaceholders) {
 TEST_F(ConsoleAppTest, InsertedTextIsSearchedOnlyByLaterReplacements) {
   TRKConsoleApp app;
   FillIdentity(app);
-  // Description is inserted at step 9: Author (step 10) is still replaced in it, ENDL (step 8) is not.
+  // Description is inserted at step 9: Author (step 10) is still replaced in it, ENDL (step 8) is
+  // not.
   app.Description = u"by %Author%%ENDL%";
   // AppName is inserted first, so everything after it applies to it.
   app.AppName = u"X%Bits%";
@@ -299,11 +302,8 @@ TEST_F(ConsoleAppTest, AppDateStrPadsToTwoDigits) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{2022, 8, 6}, "2022.08.06"},
-      {{1999, 12, 31}, "1999.12.31"},
-      {{5, 1, 2}, "05.01.02"},
-      {{0, 1, 1}, "00.01.01"},
-      {{12345, 10, 10}, "12345.10.10"},  // a longer number is not cut
+      {{2022, 8, 6}, "2022.08.06"}, {{1999, 12, 31}, "1999.12.31"},   {{5, 1, 2}, "05.01.02"},
+      {{0, 1, 1}, "00.01.01"},      {{12345, 10, 10}, "12345.10.10"},  // a longer number is not cut
   };
   for (const Case& c : cases) {
     TRKConsoleApp app;
@@ -321,8 +321,8 @@ TEST_F(ConsoleAppTest, DisplayTextLineBreaks) {
   };
   const std::vector<Case> cases = {
       {u"a", "a\r\n", "a"},
-      {u"a\r\n", "a\r\n", "a\r\n"},  // one final line break prints like none
-      {u"a\r\n\r\n", "a\r\n\r\n", "a\r\n\r\n"},  // two give one empty line
+      {u"a\r\n", "a\r\n", "a\r\n"},                  // one final line break prints like none
+      {u"a\r\n\r\n", "a\r\n\r\n", "a\r\n\r\n"},      // two give one empty line
       {u"\r\nUsage", "\r\nUsage\r\n", "\r\nUsage"},  // a leading break gives an empty line first
       {u"a\r\n\r\nb", "a\r\n\r\nb\r\n", "a\r\n\r\nb"},
       {u"a\nb", "a\nb\r\n", "a\nb"},  // only "\r\n" splits
@@ -404,11 +404,13 @@ TEST_F(ConsoleAppTest, ErrorAndWarningLines) {
       {u"Bad value", {15, 4}, "[0F][4F]Bad value[07]\r\n", "Bad value\r\n"},
       {u"one\r\ntwo", {15, 4}, "[0F][4F]one[07]\r\n[0F][4F]two[07]\r\n", "one\r\ntwo\r\n"},
       {u"", {15, 4}, "", "\r\n"},
-      {u"x", {NoColor, 4}, "[47]x[07]\r\n", "x\r\n"},  // background only
+      {u"x", {NoColor, 4}, "[47]x[07]\r\n", "x\r\n"},   // background only
       {u"x", {12, NoColor}, "[0C]x[07]\r\n", "x\r\n"},  // foreground only
       {u"x", {NoColor, NoColor}, "x[07]\r\n", "x\r\n"},
       // Markup in a message is text.
-      {u"<color=red>x</color>", {15, 4}, "[0F][4F]<color=red>x</color>[07]\r\n",
+      {u"<color=red>x</color>",
+       {15, 4},
+       "[0F][4F]<color=red>x</color>[07]\r\n",
        "<color=red>x</color>\r\n"},
   };
   for (const Case& c : cases) {

@@ -21,11 +21,13 @@ TEST(DefinitionListTest, EmptyLinesBetweenItems) {
   TRKDefinitionList list;
   list.AddDefinition(u"open", u"Opens the item.");
   list.AddDefinition(u"edit", u"Opens the item for editing.");
-  EXPECT_EQ(U8(list.AsText(1)), "open\r\n  Opens the item.\r\n\r\nedit\r\n  Opens the item for editing.");
+  EXPECT_EQ(U8(list.AsText(1)),
+            "open\r\n  Opens the item.\r\n\r\nedit\r\n  Opens the item for editing.");
   EXPECT_EQ(U8(list.AsText(2)),
             "open\r\n  Opens the item.\r\n\r\n\r\nedit\r\n  Opens the item for editing.");
   // With none the next term follows on the very next line; a negative count is none.
-  EXPECT_EQ(U8(list.AsText(0)), "open\r\n  Opens the item.\r\nedit\r\n  Opens the item for editing.");
+  EXPECT_EQ(U8(list.AsText(0)),
+            "open\r\n  Opens the item.\r\nedit\r\n  Opens the item for editing.");
   EXPECT_EQ(U8(list.AsText(-3)), U8(list.AsText(0)));
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <rkl/platform/Platform.h>
 #include "Utf.h"
+#include <rkl/platform/Platform.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -48,7 +48,8 @@ TEST(StartupDataTest, PosixRawCommandLineIsArgvJoinedAndSigpipeIsIgnored) {
   char* argv[] = {program.data(), spaced.data(), empty.data(), plain.data(), nullptr};
   platform::Initialize(4, argv);
   EXPECT_EQ(platform::RawCommandLine(), u"\"/opt/my tools/prog\" \"a b\"  -o");
-  EXPECT_EQ(platform::ArgumentList(), (std::vector<std::u16string>{u"/opt/my tools/prog", u"a b", u"", u"-o"}));
+  EXPECT_EQ(platform::ArgumentList(),
+            (std::vector<std::u16string>{u"/opt/my tools/prog", u"a b", u"", u"-o"}));
   struct sigaction current {};
   ::sigaction(SIGPIPE, nullptr, &current);
   EXPECT_EQ(current.sa_handler, SIG_IGN);
@@ -107,7 +108,10 @@ TEST(CaseMappingTest, MapsLettersOfEveryScriptAndKeepsTheLength) {
   }
   // A letter without a one-character capital stays; so does an unpaired surrogate.
   EXPECT_EQ(platform::UpperCase(u"\u00df"), u"\u00df");
-  EXPECT_EQ(platform::UpperCase(std::u16string(u"a\xd800" u"b")), std::u16string(u"A\xd800" u"B"));
+  EXPECT_EQ(platform::UpperCase(std::u16string(u"a\xd800"
+                                               u"b")),
+            std::u16string(u"A\xd800"
+                           u"B"));
 }
 
 TEST(SystemErrorTextTest, HasNoTrailingBlanksLineBreaksOrFullStops) {
@@ -137,9 +141,11 @@ TEST(ExitStatusTest, KeepsWhatTheSystemCanCarry) {
   const Case cases[] = {{0, 0}, {1, 1}, {256, 256}, {-1, -1}, {0x7FFFFFFF, 0x7FFFFFFF}};
 #else
   // Only the low 8 bits reach the parent; a failure never reads as success.
-  const Case cases[] = {{0, 0}, {1, 1}, {255, 255}, {256, 1}, {257, 1}, {512, 1}, {-1, 255}, {-256, 1}, {1223, 199}};
+  const Case cases[] = {{0, 0},   {1, 1},    {255, 255}, {256, 1},   {257, 1},
+                        {512, 1}, {-1, 255}, {-256, 1},  {1223, 199}};
 #endif
-  for (const Case& c : cases) EXPECT_EQ(platform::ToProcessExitStatus(c.Code), c.Expected) << c.Code;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::ToProcessExitStatus(c.Code), c.Expected) << c.Code;
 }
 
 #ifndef _WIN32
@@ -159,7 +165,8 @@ std::string CaptureStdout(Body body, bool closeReader = false) {
   if (!closeReader) {
     char buffer[256];
     ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
   }
   return out;
@@ -167,7 +174,8 @@ std::string CaptureStdout(Body body, bool closeReader = false) {
 
 TEST(WriteStdoutTest, WritesUtf8WithLineFeedsAndReportsAClosedPipe) {
   bool ok = false;
-  EXPECT_EQ(CaptureStdout([&] { ok = platform::WriteStdout(u"a\r\nb\r\u00e9\r\n"); }), "a\nb\r\xc3\xa9\n");
+  EXPECT_EQ(CaptureStdout([&] { ok = platform::WriteStdout(u"a\r\nb\r\u00e9\r\n"); }),
+            "a\nb\r\xc3\xa9\n");
   EXPECT_TRUE(ok);
   ::signal(SIGPIPE, SIG_IGN);
   CaptureStdout([&] { ok = platform::WriteStdout(u"lost"); }, true);
@@ -207,7 +215,8 @@ TEST(WriteStdoutTest, BufferedPiecesAreWrittenAsOneText) {
   // Many pieces, past every step of the buffer's growth.
   std::string expected;
   out = CaptureStdout([&] {
-    for (int i = 0; i < 3000; ++i) {  // 36,000 bytes: more than the second step, less than a pipe holds
+    for (int i = 0; i < 3000;
+         ++i) {  // 36,000 bytes: more than the second step, less than a pipe holds
       platform::BufferStdout(u"line \u00e9\r\n");
       expected += "line \xc3\xa9\n";
     }
@@ -237,23 +246,32 @@ TEST(RedirectedOutputTest, EncodesInTheConsoleOutputCodePage) {
       // A character the code page lacks is its default character, not a look-alike.
       {866, u"\u00e9\u20ac\u4e2d.", "???."},
       {1252, u"\u00e9\u20ac\u0416", "\xe9\x80?"},
-      {932, u"\u0416a\u00e9", "\x84\x47" "a?"},  // double-byte
-      {65000, u"\u0416", "+BBY-"},                 // UTF-7 takes no flags
+      {932, u"\u0416a\u00e9",
+       "\x84\x47"
+       "a?"},                       // double-byte
+      {65000, u"\u0416", "+BBY-"},  // UTF-7 takes no flags
       // UTF-8: the console's 65001, and a process without a console (0). U+FFFD for half a pair.
       {65001, u"\u0416\U0001F600\r\n", "\xd0\x96\xf0\x9f\x98\x80\r\n"},
       {0, u"\u0416\U0001F600\r\n", "\xd0\x96\xf0\x9f\x98\x80\r\n"},
-      {0, std::u16string(u"a\xd800" u"b\xdc00"), "a\xef\xbf\xbd" "b\xef\xbf\xbd"},
+      {0,
+       std::u16string(u"a\xd800"
+                      u"b\xdc00"),
+       "a\xef\xbf\xbd"
+       "b\xef\xbf\xbd"},
       {65001, std::u16string(u"\xdbff"), "\xef\xbf\xbd"},
       // A code page the system has no table for: UTF-8, nothing lost.
       {12345, u"\u0416\u20ac", "\xd0\x96\xe2\x82\xac"},
       {866, u"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Encoded(c.Text, c.CodePage), c.Bytes) << c.CodePage << " " << ToUtf8(c.Text);
+  for (const Case& c : cases)
+    EXPECT_EQ(Encoded(c.Text, c.CodePage), c.Bytes) << c.CodePage << " " << ToUtf8(c.Text);
 
   // A pair across the boundary of two conversion runs is still one character.
   const std::size_t before = platform::win32::kEncodePieceUnits - 1;
   std::string expected(before, 'a');
-  expected += "\xf0\x9f\x98\x80" "b";
+  expected +=
+      "\xf0\x9f\x98\x80"
+      "b";
   EXPECT_EQ(Encoded(std::u16string(before, u'a') + u"\U0001F600b", 0), expected);
 }
 
@@ -265,8 +283,9 @@ std::string CaptureStdout(Body body, bool readOnly = false) {
   wchar_t path[MAX_PATH + 1] = {};
   EXPECT_NE(GetTempPathW(MAX_PATH + 1, folder), 0u);
   EXPECT_NE(GetTempFileNameW(folder, L"tvo", 0, path), 0u);
-  const HANDLE file = CreateFileW(path, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE file = CreateFileW(path, readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
   const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, file);
@@ -310,7 +329,8 @@ TEST(RedirectedOutputTest, BufferedPiecesAreConvertedAsOneText) {
   };
   int tried = 0;
   for (const Case& c : cases) {
-    const bool reachable = original == 0 ? c.CodePage == 0 : c.CodePage != 0 && SetConsoleOutputCP(c.CodePage);
+    const bool reachable = original == 0 ? c.CodePage == 0
+                                         : c.CodePage != 0 && SetConsoleOutputCP(c.CodePage);
     if (!reachable) continue;
     ++tried;
     bool ok = false;

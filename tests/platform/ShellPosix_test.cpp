@@ -11,9 +11,9 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,23 +25,23 @@
 #include <thread>
 #include <vector>
 
-#include <rkl/platform/Platform.h>
-#include <rkl/shell/Shell.h>
 #include "Utf.h"
 #include "posix/ShellRules.h"
 #include "probe/ProbeLog.h"
+#include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 using namespace rkl;
 
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FromUtf8;
 using platform::ShellExecuteInfo;
 using platform::ToUtf8;
-using platform::FromUtf8;
 
-constexpr std::uint32_t kLauncherMask =
-    platform::kSeeMaskNoCloseProcess | platform::kSeeMaskNoAsync | platform::kSeeMaskDoEnvSubst;
+constexpr std::uint32_t kLauncherMask = platform::kSeeMaskNoCloseProcess |
+                                        platform::kSeeMaskNoAsync | platform::kSeeMaskDoEnvSubst;
 
 // --- The verb and item rules, in a world of their own: nothing is started.
 
@@ -93,7 +93,8 @@ struct World {
     lookups.Stat = [this](const std::string& path) -> rules::Outcome<rules::FileFacts> {
       const Entry* entry = Find(path);
       if (entry == nullptr) return rules::Failure{0, ENOENT};
-      if (entry->StatError != 0) return rules::Failure{0, static_cast<std::uint32_t>(entry->StatError)};
+      if (entry->StatError != 0)
+        return rules::Failure{0, static_cast<std::uint32_t>(entry->StatError)};
       return entry->Facts;
     };
     lookups.Access = [this](const std::string& path, int mode) {
@@ -116,7 +117,8 @@ struct World {
       if (Find(path) == nullptr) return std::nullopt;
       return Normal(path);
     };
-    lookups.ReadHead = [this](const std::string& path, std::size_t count) -> std::optional<std::string> {
+    lookups.ReadHead = [this](const std::string& path,
+                              std::size_t count) -> std::optional<std::string> {
       const Entry* entry = Find(path);
       if (entry == nullptr || entry->StatError != 0 || entry->ReadError != 0) return std::nullopt;
       const auto content = Contents.find(Normal(path));
@@ -129,7 +131,8 @@ struct World {
 // Handlers live in /handlers, this process works in /cwd, and the environment holds `variables`.
 World WorldWith(std::vector<std::pair<std::string, std::string>> variables) {
   World world;
-  for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"}) world.Program(std::string("/handlers/") + known);
+  for (const char* known : {"xdg-open", "lp", "pkexec", "vim", "emacs"})
+    world.Program(std::string("/handlers/") + known);
   world.Program("./my");
   world.Variables = std::move(variables);
   world.Variable("PATH", "/handlers");
@@ -154,30 +157,84 @@ TEST(ShellRules, EveryHandlerGetsTheItemInAFormItCannotReadAsAnOption) {
     rules::Command Expected;
   };
   const Case cases[] = {
-      {"open", ItemKind::File, "-notes.txt", {}, {"/handlers/xdg-open", {"xdg-open", "./-notes.txt"}, Watch::HandOff}},
-      {"", ItemKind::Folder, "+folder", {}, {"/handlers/xdg-open", {"xdg-open", "./+folder"}, Watch::HandOff}},
-      {"open", ItemKind::File, "/abs/-x", {}, {"/handlers/xdg-open", {"xdg-open", "/abs/-x"}, Watch::HandOff}},
-      {"open", ItemKind::Address, "mailto:a@b", {}, {"/handlers/xdg-open", {"xdg-open", "mailto:a@b"}, Watch::HandOff}},
+      {"open",
+       ItemKind::File,
+       "-notes.txt",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "./-notes.txt"}, Watch::HandOff}},
+      {"",
+       ItemKind::Folder,
+       "+folder",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "./+folder"}, Watch::HandOff}},
+      {"open",
+       ItemKind::File,
+       "/abs/-x",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "/abs/-x"}, Watch::HandOff}},
+      {"open",
+       ItemKind::Address,
+       "mailto:a@b",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "mailto:a@b"}, Watch::HandOff}},
       // Started directly, a program gets its parameters; the opener would get the guarded name.
-      {"open", ItemKind::Executable, "-tool", {}, {"-tool", {"-tool", "a b"}, Watch::Started, "./-tool"}},
-      {"edit", ItemKind::File, "+!touch x", {{"EDITOR", "vim"}},
+      {"open",
+       ItemKind::Executable,
+       "-tool",
+       {},
+       {"-tool", {"-tool", "a b"}, Watch::Started, "./-tool"}},
+      {"edit",
+       ItemKind::File,
+       "+!touch x",
+       {{"EDITOR", "vim"}},
        {"/handlers/vim", {"vim", "./+!touch x"}, Watch::Editor}},
-      {"EDIT", ItemKind::File, "-f", {{"VISUAL", "emacs  -nw"}, {"EDITOR", "vim"}},
+      {"EDIT",
+       ItemKind::File,
+       "-f",
+       {{"VISUAL", "emacs  -nw"}, {"EDITOR", "vim"}},
        {"/handlers/emacs", {"emacs", "-nw", "./-f"}, Watch::Editor}},
-      {"edit", ItemKind::File, "+x", {}, {"/handlers/xdg-open", {"xdg-open", "./+x"}, Watch::HandOff}},
-      {"edit", ItemKind::File, "-x", {{"EDITOR", "./my editor"}}, {"./my", {"./my", "editor", "./-x"}, Watch::Editor}},
-      {"explore", ItemKind::File, "-dir/a.txt", {}, {"/handlers/xdg-open", {"xdg-open", "./-dir"}, Watch::HandOff}},
-      {"explore", ItemKind::File, "a.txt", {}, {"/handlers/xdg-open", {"xdg-open", "."}, Watch::HandOff}},
-      {"explore", ItemKind::File, "/a.txt", {}, {"/handlers/xdg-open", {"xdg-open", "/"}, Watch::HandOff}},
-      {"explore", ItemKind::Folder, "-dir", {}, {"/handlers/xdg-open", {"xdg-open", "./-dir"}, Watch::HandOff}},
+      {"edit",
+       ItemKind::File,
+       "+x",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "./+x"}, Watch::HandOff}},
+      {"edit",
+       ItemKind::File,
+       "-x",
+       {{"EDITOR", "./my editor"}},
+       {"./my", {"./my", "editor", "./-x"}, Watch::Editor}},
+      {"explore",
+       ItemKind::File,
+       "-dir/a.txt",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "./-dir"}, Watch::HandOff}},
+      {"explore",
+       ItemKind::File,
+       "a.txt",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "."}, Watch::HandOff}},
+      {"explore",
+       ItemKind::File,
+       "/a.txt",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "/"}, Watch::HandOff}},
+      {"explore",
+       ItemKind::Folder,
+       "-dir",
+       {},
+       {"/handlers/xdg-open", {"xdg-open", "./-dir"}, Watch::HandOff}},
       {"print", ItemKind::File, "-P", {}, {"/handlers/lp", {"lp", "./-P"}, Watch::Printing}},
-      {"runas", ItemKind::Executable, "-tool", {}, {"/handlers/pkexec", {"pkexec", "/cwd/-tool", "a b"}, Watch::Elevation}},
+      {"runas",
+       ItemKind::Executable,
+       "-tool",
+       {},
+       {"/handlers/pkexec", {"pkexec", "/cwd/-tool", "a b"}, Watch::Elevation}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Verb) + " " + c.Name);
     const World world = WorldWith(c.Variables);
-    const rules::Outcome<rules::Command> command =
-        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", world.Lookups());
+    const rules::Outcome<rules::Command> command = rules::CommandFor(
+        FromUtf8(c.Verb), MakeItem(c.Kind, c.Name), u"\"a b\"", world.Lookups());
     ASSERT_TRUE(command) << command.Error().InstApp << " " << command.Error().Error;
     EXPECT_EQ(command->Program, c.Expected.Program);
     EXPECT_EQ(command->Argv, c.Expected.Argv);
@@ -196,7 +253,10 @@ TEST(ShellRules, VerbsWithoutAHandler) {
   const Case cases[] = {
       {"find", ItemKind::File, {}, {31, 0}},
       {"properties", ItemKind::Folder, {}, {31, 0}},
-      {"runas", ItemKind::File, {}, {31, 0}},  // pkexec never gets a document (or nothing: a root shell)
+      {"runas",
+       ItemKind::File,
+       {},
+       {31, 0}},  // pkexec never gets a document (or nothing: a root shell)
       {"print", ItemKind::Folder, {}, {31, 0}},
       {"edit", ItemKind::Address, {{"EDITOR", "vim"}}, {31, 0}},
       {"explore", ItemKind::Address, {}, {31, 0}},
@@ -206,22 +266,24 @@ TEST(ShellRules, VerbsWithoutAHandler) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Verb);
     const World world = WorldWith(c.Variables);
-    const rules::Outcome<rules::Command> command =
-        rules::CommandFor(FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", world.Lookups());
+    const rules::Outcome<rules::Command> command = rules::CommandFor(
+        FromUtf8(c.Verb), MakeItem(c.Kind, "x"), u"a\"b\"\" c d", world.Lookups());
     ASSERT_FALSE(command);
-    EXPECT_TRUE(command.Error() == c.Expected) << command.Error().InstApp << " " << command.Error().Error;
+    EXPECT_TRUE(command.Error() == c.Expected)
+        << command.Error().InstApp << " " << command.Error().Error;
   }
   // No permission is the item's own answer, found when it was looked at.
   rules::Item locked = MakeItem(ItemKind::Executable, "tool");
   locked.ExecuteError = EACCES;
   World world = WorldWith({});
-  const rules::Outcome<rules::Command> refused = rules::CommandFor(u"open", locked, u"", world.Lookups());
+  const rules::Outcome<rules::Command> refused = rules::CommandFor(u"open", locked, u"",
+                                                                   world.Lookups());
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.Error() == (rules::Failure{5, EACCES}));
   // An elevated program is named absolutely: where this process's directory has no name, no guess.
   world.CwdNameable = false;
-  const rules::Outcome<rules::Command> nameless =
-      rules::CommandFor(u"runas", MakeItem(ItemKind::Executable, "tool"), u"", world.Lookups());
+  const rules::Outcome<rules::Command> nameless = rules::CommandFor(
+      u"runas", MakeItem(ItemKind::Executable, "tool"), u"", world.Lookups());
   ASSERT_FALSE(nameless);
   EXPECT_TRUE(nameless.Error() == (rules::Failure{0, ENAMETOOLONG}));
 }
@@ -254,15 +316,18 @@ TEST(ShellRules, WhatAHandlersEndMeans) {
       EXPECT_TRUE(got.Error() == *c.Expected) << got.Error().InstApp << " " << got.Error().Error;
     }
   }
-  for (const char* name : {"-x", "+x", "--", "+", "-"}) EXPECT_EQ(rules::GuardedName(name), std::string("./") + name);
-  for (const char* name : {"x-", "./-x", "/-x", "", "a+b"}) EXPECT_EQ(rules::GuardedName(name), name);
+  for (const char* name : {"-x", "+x", "--", "+", "-"})
+    EXPECT_EQ(rules::GuardedName(name), std::string("./") + name);
+  for (const char* name : {"x-", "./-x", "/-x", "", "a+b"})
+    EXPECT_EQ(rules::GuardedName(name), name);
 }
 
 TEST(ShellRules, TheVerbTable) {
   for (const char16_t* verb : {u"", u"open", u"OPEN", u"runas", u"RunAs"}) {
     EXPECT_TRUE(rules::SearchesPath(verb)) << ToUtf8(verb);
   }
-  for (const char16_t* verb : {u"edit", u"print", u"explore", u"find", u"properties", u"opens", u"x"}) {
+  for (const char16_t* verb :
+       {u"edit", u"print", u"explore", u"find", u"properties", u"opens", u"x"}) {
     EXPECT_FALSE(rules::SearchesPath(verb)) << ToUtf8(verb);
   }
   // The help reads the same rows: each verb once, in lower case, with its line; those without
@@ -277,7 +342,8 @@ TEST(ShellRules, TheVerbTable) {
     EXPECT_FALSE(help[i].Help.empty());
     EXPECT_EQ(help[i].CarriedOut, table[i].Handler != nullptr);
     EXPECT_EQ(rules::FindVerbRule(table[i].Verb), &table[i]);
-    EXPECT_EQ(table[i].Verb.find_first_not_of(u"abcdefghijklmnopqrstuvwxyz"), std::u16string_view::npos);
+    EXPECT_EQ(table[i].Verb.find_first_not_of(u"abcdefghijklmnopqrstuvwxyz"),
+              std::u16string_view::npos);
   }
   EXPECT_EQ(rules::FindVerbRule(u""), rules::FindVerbRule(u"open"));
   EXPECT_EQ(rules::FindVerbRule(u"Properties"), rules::FindVerbRule(u"properties"));
@@ -290,7 +356,11 @@ TEST(ShellRules, WhyAProgramDidNotStart) {
   World world;
   world.Program("/p/script").Program("/p/elf").Program("/p/hash").Program("/p/empty");
   world.Add("/p/unreadable", {{false, true, true}, 0, 0, EACCES});
-  world.Contents = {{"/p/script", "#!/missing/sh\n"}, {"/p/elf", "\x7f" "ELF"}, {"/p/hash", "#"},
+  world.Contents = {{"/p/script", "#!/missing/sh\n"},
+                    {"/p/elf",
+                     "\x7f"
+                     "ELF"},
+                    {"/p/hash", "#"},
                     {"/p/unreadable", "#!/bin/sh\n"}};
   struct Case {
     int Error;
@@ -298,20 +368,19 @@ TEST(ShellRules, WhyAProgramDidNotStart) {
     rules::Failure Expected;
   };
   const Case cases[] = {
-      {ENOENT, "/p/script", {27, ENOENT}},      // the interpreter of its "#!" line is missing
-      {ENOENT, "/p/elf", {32, ENOENT}},         // the loader of a compiled program is missing
-      {ENOENT, "/p/hash", {32, ENOENT}},
-      {ENOENT, "/p/empty", {32, ENOENT}},
+      {ENOENT, "/p/script", {27, ENOENT}},  // the interpreter of its "#!" line is missing
+      {ENOENT, "/p/elf", {32, ENOENT}},     // the loader of a compiled program is missing
+      {ENOENT, "/p/hash", {32, ENOENT}},       {ENOENT, "/p/empty", {32, ENOENT}},
       {ENOENT, "/p/unreadable", {32, ENOENT}},  // there, but not to be read: counted as compiled
       {ENOENT, "/p/gone", {2, ENOENT}},         // the file itself is missing
-      {EACCES, "/p/script", {5, EACCES}},
-      {ENOTDIR, "/p/elf/x", {2, ENOTDIR}},
+      {EACCES, "/p/script", {5, EACCES}},      {ENOTDIR, "/p/elf/x", {2, ENOTDIR}},
       {ENOEXEC, "/p/elf", {0, ENOEXEC}},
   };
   const rules::ShellLookups lookups = world.Lookups();
   for (const Case& c : cases) {
     const rules::Failure got = rules::StartFailure(c.Error, c.Program, lookups);
-    EXPECT_TRUE(got == c.Expected) << c.Program << " " << c.Error << ": " << got.InstApp << " " << got.Error;
+    EXPECT_TRUE(got == c.Expected)
+        << c.Program << " " << c.Error << ": " << got.InstApp << " " << got.Error;
   }
 }
 
@@ -341,7 +410,8 @@ void ExpectItem(const rules::Outcome<rules::Item>& got, const std::optional<Foun
 World LookupWorld() {
   World world;
   world.Folder("/work").Folder("/cwd").Folder("/bin1").Variable("PATH", "/bin1:");
-  // A document, a folder and a program in the -d folder that share their names with programs on PATH.
+  // A document, a folder and a program in the -d folder that share their names with programs on
+  // PATH.
   world.Document("/work/tool").Program("/bin1/tool");
   world.Folder("/work/dir").Program("/bin1/dir");
   world.Program("/work/both").Program("/bin1/both");
@@ -352,15 +422,20 @@ World LookupWorld() {
   world.Program("/cwd/on-path-here");  // found through PATH's empty entry
   world.Document("/work/-dash");
   world.Document("/work/mailto:me");  // a file whose name reads like an address
-  world.Folder("/work/https:").Folder("/work/https:/example.org").Document("/work/https:/example.org/x");
+  world.Folder("/work/https:")
+      .Folder("/work/https:/example.org")
+      .Document("/work/https:/example.org/x");
   world.Add("/work/secret", {{false, true, false}, EACCES});
   world.Add("/work/locked", {{false, true, false}, 0, 0, EACCES});
   world.Add("/work/looping", {{false, true, false}, ELOOP});
   // %NAME% references.
   world.Document("/work/%LITERAL%").Variable("LITERAL", "missing");
-  world.Variable("DOC", "twice").Variable("WORK", "/work").Variable("ADDRESS", "https://example.org/x");
+  world.Variable("DOC", "twice")
+      .Variable("WORK", "/work")
+      .Variable("ADDRESS", "https://example.org/x");
   world.Variable("A=B", "tool").Variable("A", "B=tool");
-  world.Variable("EXACT", std::string(rules::kPathLimit, 'x')).Variable("OVER", std::string(rules::kPathLimit + 1, 'x'));
+  world.Variable("EXACT", std::string(rules::kPathLimit, 'x'))
+      .Variable("OVER", std::string(rules::kPathLimit + 1, 'x'));
   world.Variable("SELF", "%DOC%");
   return world;
 }
@@ -377,33 +452,42 @@ TEST(ShellRules, HowAnItemIsFound) {
     rules::Failure Failure = {};
   };
   const Case cases[] = {
-      // An address is never a local path, not even beside a planted "https:" folder, and its % stays.
-      {u"https://example.org/x", "/work", true, Found{K::Address, "https://example.org/x", "https://example.org/x", ""}},
-      {u"https://a/%DOC%%41", "/work", true, Found{K::Address, "https://a/%DOC%%41", "https://a/%DOC%%41", ""}},
+      // An address is never a local path, not even beside a planted "https:" folder, and its %
+      // stays.
+      {u"https://example.org/x", "/work", true,
+       Found{K::Address, "https://example.org/x", "https://example.org/x", ""}},
+      {u"https://a/%DOC%%41", "/work", true,
+       Found{K::Address, "https://a/%DOC%%41", "https://a/%DOC%%41", ""}},
       // Nowhere on disk, "scheme:..." is an address; on disk it is the file.
       {u"news:comp.lang", "/work", true, Found{K::Address, "news:comp.lang", "news:comp.lang", ""}},
       {u"mailto:me", "/work", true, Found{K::File, "/work/mailto:me", "mailto:me", "mailto:me"}},
-      // A bare name: the document (or folder) the user sees, then a program on PATH, then one in the folder.
+      // A bare name: the document (or folder) the user sees, then a program on PATH, then one in
+      // the folder.
       {u"tool", "/work", true, Found{K::File, "/work/tool", "tool", "tool"}},
       {u"dir", "/work", true, Found{K::Folder, "/work/dir", "dir", "dir"}},
       {u"both", "/work", true, Found{K::Executable, "/bin1/both", "/bin1/both", "both"}},
       {u"both", "/work", false, Found{K::Executable, "/work/both", "both", "both"}},
       {u"mine", "/work", true, Found{K::Executable, "/work/mine", "mine", "mine"}},
-      {u"on-path-here", "", true, Found{K::Executable, "/cwd/on-path-here", "/cwd/on-path-here", "on-path-here"}},
-      {u"on-path-here", "", false, Found{K::Executable, "on-path-here", "on-path-here", "on-path-here"}},
+      {u"on-path-here", "", true,
+       Found{K::Executable, "/cwd/on-path-here", "/cwd/on-path-here", "on-path-here"}},
+      {u"on-path-here", "", false,
+       Found{K::Executable, "on-path-here", "on-path-here", "on-path-here"}},
       {u"nothing", "/work", true, std::nullopt, notFound},
       // -d first, then this process's folder (named absolutely for a child that runs in -d).
       {u"twice", "/work", true, Found{K::File, "/work/twice", "twice", "twice"}},
-      {u"here-only", "/work", true, Found{K::File, "here-only", "/cwd/here-only", "/cwd/here-only"}},
+      {u"here-only", "/work", true,
+       Found{K::File, "here-only", "/cwd/here-only", "/cwd/here-only"}},
       {u"here-only", "", true, Found{K::File, "here-only", "here-only", "here-only"}},
-      {u"./run-here", "/work", true, Found{K::Executable, "./run-here", "/cwd/./run-here", "/cwd/./run-here"}},
+      {u"./run-here", "/work", true,
+       Found{K::Executable, "./run-here", "/cwd/./run-here", "/cwd/./run-here"}},
       {u"-dash", "/work", true, Found{K::File, "/work/-dash", "./-dash", "./-dash"}},
       {u"/work/tool", "/elsewhere", true, Found{K::File, "/work/tool", "/work/tool", "/work/tool"}},
       // What the system refuses to look at is no permission; a loop or a missing one is not found.
       {u"secret", "/work", true, std::nullopt, {5, EACCES}},
       {u"/work/secret", "", true, std::nullopt, {5, EACCES}},
       {u"/work/looping", "", true, std::nullopt, notFound},
-      {u"locked", "/work", true, Found{K::File, "/work/locked", "locked", "locked"}},  // refused when opened
+      {u"locked", "/work", true,
+       Found{K::File, "/work/locked", "locked", "locked"}},  // refused when opened
       {u"", "/work", true, std::nullopt, notFound},
       // %NAME%: what exists under its own name is that item; else each reference is replaced once.
       {u"%LITERAL%", "/work", true, Found{K::File, "/work/%LITERAL%", "%LITERAL%", "%LITERAL%"}},
@@ -412,7 +496,8 @@ TEST(ShellRules, HowAnItemIsFound) {
       {u"%SELF%", "/work", true, std::nullopt, notFound},  // "%DOC%" is not read again
       {u"%UNKNOWN%", "/work", true, std::nullopt, notFound},
       {u"%A=B%", "/work", true, std::nullopt, notFound},  // no name holds "="
-      {u"%ADDRESS%", "/work", true, Found{K::Address, "https://example.org/x", "https://example.org/x", ""}},
+      {u"%ADDRESS%", "/work", true,
+       Found{K::Address, "https://example.org/x", "https://example.org/x", ""}},
       // The path limit: a replaced text up to it is looked for; one beyond names nothing.
       {u"%EXACT%", "", true, std::nullopt, notFound},
       {u"%OVER%", "", true, std::nullopt, {0, ENAMETOOLONG}},
@@ -421,17 +506,19 @@ TEST(ShellRules, HowAnItemIsFound) {
   const World world = LookupWorld();
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.File) + " in " + c.Directory + (c.SearchPath ? " with PATH" : ""));
-    ExpectItem(rules::ResolveItem(c.File, c.Directory, true, c.SearchPath, world.Lookups()), c.Item, c.Failure);
+    ExpectItem(rules::ResolveItem(c.File, c.Directory, true, c.SearchPath, world.Lookups()), c.Item,
+               c.Failure);
   }
 
   // Without substitution a reference is part of the name.
   SCOPED_TRACE("without substitution");
-  ExpectItem(rules::ResolveItem(u"%DOC%", "/work", false, true, world.Lookups()), std::nullopt, notFound);
+  ExpectItem(rules::ResolveItem(u"%DOC%", "/work", false, true, world.Lookups()), std::nullopt,
+             notFound);
   // A relative item outside -d needs this process's folder named; without it, no guess.
   World nameless = LookupWorld();
   nameless.CwdNameable = false;
-  ExpectItem(rules::ResolveItem(u"here-only", "/work", true, true, nameless.Lookups()), std::nullopt,
-             {0, ENAMETOOLONG});
+  ExpectItem(rules::ResolveItem(u"here-only", "/work", true, true, nameless.Lookups()),
+             std::nullopt, {0, ENAMETOOLONG});
   ExpectItem(rules::ResolveItem(u"here-only", "", true, true, nameless.Lookups()),
              Found{K::File, "here-only", "here-only", "here-only"}, none);
 }
@@ -462,15 +549,18 @@ TEST(ShellRules, TheWorkingDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.Directory));
-    const rules::Outcome<std::string> got = rules::WorkingDirectory(c.Directory, true, world.Lookups());
-    ASSERT_EQ(static_cast<bool>(got), c.Folder.has_value()) << got.Error().InstApp << " " << got.Error().Error;
+    const rules::Outcome<std::string> got = rules::WorkingDirectory(c.Directory, true,
+                                                                    world.Lookups());
+    ASSERT_EQ(static_cast<bool>(got), c.Folder.has_value())
+        << got.Error().InstApp << " " << got.Error().Error;
     if (got) {
       EXPECT_EQ(*got, *c.Folder);
     } else {
       EXPECT_TRUE(got.Error() == c.Failure) << got.Error().InstApp << " " << got.Error().Error;
     }
   }
-  const rules::Outcome<std::string> literal = rules::WorkingDirectory(u"%D%", false, world.Lookups());
+  const rules::Outcome<std::string> literal = rules::WorkingDirectory(u"%D%", false,
+                                                                      world.Lookups());
   ASSERT_FALSE(literal);
   EXPECT_TRUE(literal.Error() == (rules::Failure{3, ENOENT}));
 }
@@ -510,7 +600,7 @@ TEST(ShellRules, WhetherPkexecHasBecomeTheProgram) {
   struct Case {
     std::string Pkexec;
     std::vector<std::optional<std::string>> Names;  // what the child shows, look by look
-    int BecameAt;                                    // -1: never
+    int BecameAt;                                   // -1: never
   };
   const Case cases[] = {
       {"/usr/bin/pkexec", {"tolvane", "pkexec", "pkexec", "true"}, 3},
@@ -574,8 +664,12 @@ class ShellVerbTest : public ::testing::Test {
     fs::create_directories(Work_);
     Calls_ = Root_ / "calls.log";
     SavedPath_ = EnvOrEmpty("PATH");
-    SavedVisual_ = std::getenv("VISUAL") != nullptr ? std::optional<std::string>(EnvOrEmpty("VISUAL")) : std::nullopt;
-    SavedEditor_ = std::getenv("EDITOR") != nullptr ? std::optional<std::string>(EnvOrEmpty("EDITOR")) : std::nullopt;
+    SavedVisual_ = std::getenv("VISUAL") != nullptr
+                       ? std::optional<std::string>(EnvOrEmpty("VISUAL"))
+                       : std::nullopt;
+    SavedEditor_ = std::getenv("EDITOR") != nullptr
+                       ? std::optional<std::string>(EnvOrEmpty("EDITOR"))
+                       : std::nullopt;
     // Only the fakes can be found: a missing fake is a missing handler.
     setenv("PATH", Bin_.c_str(), 1);
     unsetenv("VISUAL");
@@ -605,20 +699,22 @@ class ShellVerbTest : public ::testing::Test {
   // name) and exits with `status` (after `sleepSeconds`, when given), or runs `tail` (shell
   // text) after recording.
   void FakeHandler(const std::string& name, int status = 0, const std::string& sleepSeconds = "",
-                   const fs::path& folder = {}, const std::string& tail = "", const std::string& label = "") {
+                   const fs::path& folder = {}, const std::string& tail = "",
+                   const std::string& label = "") {
     const fs::path path = (folder.empty() ? Bin_ : folder) / name;
     std::ofstream script(path);
-    script << "#!/bin/sh\n"
-           // The streams as the program got them, before the block below sends its own output on.
-           << "r() { PATH=/usr/bin:/bin readlink \"/proc/$$/fd/$1\"; }; s0=$(r 0) s1=$(r 1) s2=$(r 2)\n"
-           << "{ printf 'handler=%s\\n' '" << (label.empty() ? name : label) << "'\n"
-           << "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
-           << "  printf 'cwd=%s\\n' \"$(pwd)\"\n"
-           << "  while read -r key value; do case \"$key\" in SigIgn:|SigBlk:) printf '%s%s\\n' \"$key\" \"$value\";; esac;"
-           << " done < /proc/$$/status\n"
-           << "  read -r stat < /proc/$$/stat; set -- $stat; printf 'pid=%s\\nsid=%s\\n' \"$1\" \"$6\"\n"
-           << "  printf 'fd0=%s\\nfd1=%s\\nfd2=%s\\n' \"$s0\" \"$s1\" \"$s2\"\n"
-           << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
+    script
+        << "#!/bin/sh\n"
+        // The streams as the program got them, before the block below sends its own output on.
+        << "r() { PATH=/usr/bin:/bin readlink \"/proc/$$/fd/$1\"; }; s0=$(r 0) s1=$(r 1) s2=$(r 2)\n"
+        << "{ printf 'handler=%s\\n' '" << (label.empty() ? name : label) << "'\n"
+        << "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+        << "  printf 'cwd=%s\\n' \"$(pwd)\"\n"
+        << "  while read -r key value; do case \"$key\" in SigIgn:|SigBlk:) printf '%s%s\\n' \"$key\" \"$value\";; esac;"
+        << " done < /proc/$$/status\n"
+        << "  read -r stat < /proc/$$/stat; set -- $stat; printf 'pid=%s\\nsid=%s\\n' \"$1\" \"$6\"\n"
+        << "  printf 'fd0=%s\\nfd1=%s\\nfd2=%s\\n' \"$s0\" \"$s1\" \"$s2\"\n"
+        << "  printf 'done\\n'; } >> \"$TOLVANE_FAKE_CALLS\"\n";
     if (!sleepSeconds.empty()) script << "/bin/sleep " << sleepSeconds << "\n";
     script << tail << "\n";
     script << "exit " << status << "\n";
@@ -647,7 +743,8 @@ class ShellVerbTest : public ::testing::Test {
         calls.back().Pid = line.substr(4);
       } else if (line.rfind("sid=", 0) == 0) {
         calls.back().Session = line.substr(4);
-      } else if (line.size() > 4 && line.rfind("fd", 0) == 0 && line[3] == '=' && line[2] >= '0' && line[2] <= '2') {
+      } else if (line.size() > 4 && line.rfind("fd", 0) == 0 && line[3] == '=' && line[2] >= '0' &&
+                 line[2] <= '2') {
         calls.back().Streams[line[2] - '0'] = line.substr(4);
       }
     }
@@ -666,7 +763,8 @@ class ShellVerbTest : public ::testing::Test {
     return ok;
   }
 
-  static ShellExecuteInfo Request(const std::string& verb, const fs::path& file, const std::string& parameters = "") {
+  static ShellExecuteInfo Request(const std::string& verb, const fs::path& file,
+                                  const std::string& parameters = "") {
     ShellExecuteInfo info;
     info.Mask = kLauncherMask;
     info.Verb = FromUtf8(verb);
@@ -675,7 +773,8 @@ class ShellVerbTest : public ::testing::Test {
     return info;
   }
 
-  fs::path Touch(const std::string& name, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+  fs::path Touch(const std::string& name,
+                 fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
     const fs::path path = Work_ / name;
     std::ofstream(path) << "content\n";
     fs::permissions(path, perms);
@@ -713,14 +812,29 @@ TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
       {"open", odd, nullptr, nullptr, "", {"xdg-open", {odd.string()}}},
       {"OPEN", odd, nullptr, nullptr, "ignored for documents", {"xdg-open", {odd.string()}}},
       {"", folder, nullptr, nullptr, "", {"xdg-open", {folder.string()}}},
-      {"open", "https://example.org/a?b=1&c=%20", nullptr, nullptr, "", {"xdg-open", {"https://example.org/a?b=1&c=%20"}}},
-      {"edit", odd, nullptr, "fake-editor --wait  -n", "", {"fake-editor", {"--wait", "-n", odd.string()}}},
+      {"open",
+       "https://example.org/a?b=1&c=%20",
+       nullptr,
+       nullptr,
+       "",
+       {"xdg-open", {"https://example.org/a?b=1&c=%20"}}},
+      {"edit",
+       odd,
+       nullptr,
+       "fake-editor --wait  -n",
+       "",
+       {"fake-editor", {"--wait", "-n", odd.string()}}},
       {"Edit", odd, "fake-visual", "fake-editor", "", {"fake-visual", {odd.string()}}},
       {"edit", odd, nullptr, nullptr, "", {"xdg-open", {odd.string()}}},
       {"explore", odd, nullptr, nullptr, "", {"xdg-open", {Work_.string()}}},
       {"explore", folder, nullptr, nullptr, "", {"xdg-open", {folder.string()}}},
       {"print", odd, nullptr, nullptr, "", {"lp", {odd.string()}}},
-      {"runas", tool, nullptr, nullptr, "one \"two words\"", {"pkexec", {tool.string(), "one", "two words"}}},
+      {"runas",
+       tool,
+       nullptr,
+       nullptr,
+       "one \"two words\"",
+       {"pkexec", {tool.string(), "one", "two words"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Verb) + " " + c.File.string());
@@ -728,7 +842,8 @@ TEST_F(ShellVerbTest, EachVerbReachesItsHandlerWithTheItemIntact) {
     Restore("VISUAL", c.Visual ? std::optional<std::string>(c.Visual) : std::nullopt);
     Restore("EDITOR", c.Editor ? std::optional<std::string>(c.Editor) : std::nullopt);
     ShellExecuteInfo info = Request(c.Verb, c.File, c.Parameters);
-    EXPECT_TRUE(Launch(info)) << "InstApp " << info.InstApp << ", error " << platform::LastErrorCode();
+    EXPECT_TRUE(Launch(info)) << "InstApp " << info.InstApp << ", error "
+                              << platform::LastErrorCode();
     EXPECT_GT(info.InstApp, 32);
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -837,9 +952,9 @@ TEST_F(ShellVerbTest, FileAndDirectoryAreUsedAsGivenAndExistingNamesAreNotExpand
   struct Case {
     std::string File;
     std::string Directory;
-    std::intptr_t InstApp;    // 42: opened
-    std::uint32_t Error;      // when not opened
-    std::string OpenerGot;    // when opened
+    std::intptr_t InstApp;  // 42: opened
+    std::uint32_t Error;    // when not opened
+    std::string OpenerGot;  // when opened
   };
   const Case cases[] = {
       // Quotes are part of the name: none is taken away.
@@ -875,8 +990,8 @@ TEST_F(ShellVerbTest, FileAndDirectoryAreUsedAsGivenAndExistingNamesAreNotExpand
       EXPECT_TRUE(calls.empty());
     }
   }
-  for (const char* name : {"TOLVANE_TEST_WORK", "TOLVANE_TEST_LOOP", "TOLVANE_TEST_NAME", "TOLVANE_TEST_OTHER",
-                           "TOLVANE_TEST_DIR", "TOLVANE_TEST_HUGE"}) {
+  for (const char* name : {"TOLVANE_TEST_WORK", "TOLVANE_TEST_LOOP", "TOLVANE_TEST_NAME",
+                           "TOLVANE_TEST_OTHER", "TOLVANE_TEST_DIR", "TOLVANE_TEST_HUGE"}) {
     unsetenv(name);
   }
 }
@@ -922,7 +1037,8 @@ TEST_F(ShellVerbTest, AnAddressIsNeverALocalPath) {
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_GT(opened[i], 32);
     ASSERT_EQ(got[6 + i].size(), 1u) << i;
-    EXPECT_EQ(got[6 + i][0], (Call{"xdg-open", {i == 0 ? address : "https:/example.org/docs"}})) << i;
+    EXPECT_EQ(got[6 + i][0], (Call{"xdg-open", {i == 0 ? address : "https:/example.org/docs"}}))
+        << i;
   }
   EXPECT_FALSE(fs::exists(Calls_.string() + ".planted"));
 }
@@ -967,7 +1083,8 @@ TEST_F(ShellVerbTest, ABareNameIsTheFileTheUserSees) {
   for (const bool throughDirectory : {true, false}) {
     fs::current_path(throughDirectory ? Root_ : Work_);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.Verb) + " " + c.Name + (throughDirectory ? " with -d" : " in the current folder"));
+      SCOPED_TRACE(std::string(c.Verb) + " " + c.Name +
+                   (throughDirectory ? " with -d" : " in the current folder"));
       fs::remove(Calls_);
       ShellExecuteInfo info = Request(c.Verb, c.Name);
       if (throughDirectory) info.Directory = FromUtf8(Work_.string());
@@ -1031,8 +1148,9 @@ TEST_F(ShellVerbTest, AProgramNotWaitedForHoldsNoPipeOfTheCaller) {
     bool Terminal;  // output and error a terminal, else a pipe
   };
   const Case cases[] = {
-      {"open", "fake-tool", false, false}, {"open", doc, false, false}, {"runas", tool, false, false},
-      {"open", "fake-tool", false, true},  {"open", doc, false, true},   {"open", "fake-tool", true, false},
+      {"open", "fake-tool", false, false}, {"open", doc, false, false},
+      {"runas", tool, false, false},       {"open", "fake-tool", false, true},
+      {"open", doc, false, true},          {"open", "fake-tool", true, false},
       {"open", doc, true, false},
   };
   std::vector<std::vector<Call>> got;
@@ -1046,7 +1164,8 @@ TEST_F(ShellVerbTest, AProgramNotWaitedForHoldsNoPipeOfTheCaller) {
     }
     got.push_back(Calls());
   }
-  for (const int fd : {input[0], input[1], output[0], output[1], terminal, terminalSide}) ::close(fd);
+  for (const int fd : {input[0], input[1], output[0], output[1], terminal, terminalSide})
+    ::close(fd);
   for (std::size_t i = 0; i < got.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string(c.Verb) + " " + c.File.string() + (c.Wait ? ", waited for" : "") +
@@ -1074,7 +1193,8 @@ TEST_F(ShellVerbTest, NoHandlerIs31) {
     fs::path File;
   };
   // The bin folder is empty: no opener, no lp, no pkexec.
-  for (const Case& c : {Case{"open", doc}, Case{"print", doc}, Case{"runas", tool}, Case{"explore", doc}}) {
+  for (const Case& c :
+       {Case{"open", doc}, Case{"print", doc}, Case{"runas", tool}, Case{"explore", doc}}) {
     ShellExecuteInfo info = Request(c.Verb, c.File);
     EXPECT_FALSE(Launch(info)) << c.Verb;
     EXPECT_EQ(info.InstApp, 31) << c.Verb;
@@ -1082,8 +1202,9 @@ TEST_F(ShellVerbTest, NoHandlerIs31) {
   }
   // With every handler present, these verbs still have none; runas never elevates a document.
   for (const char* handler : {"xdg-open", "lp", "pkexec"}) FakeHandler(handler);
-  for (const Case& c : {Case{"find", doc}, Case{"properties", doc}, Case{"frobnicate", doc}, Case{"runas", doc},
-                        Case{"print", Work_}, Case{"edit", "https://example.org"}}) {
+  for (const Case& c :
+       {Case{"find", doc}, Case{"properties", doc}, Case{"frobnicate", doc}, Case{"runas", doc},
+        Case{"print", Work_}, Case{"edit", "https://example.org"}}) {
     ShellExecuteInfo info = Request(c.Verb, c.File);
     EXPECT_FALSE(Launch(info)) << c.Verb;
     EXPECT_EQ(info.InstApp, 31) << c.Verb;
@@ -1115,7 +1236,8 @@ TEST_F(ShellVerbTest, NoPermissionIs5) {
   const fs::path probeExe = platform::ToUtf8(probe::ProbePath());
   // Executable for the group only: neither the owner nor others may run it.
   const fs::path noExec = Touch("group-program", fs::perms::owner_read | fs::perms::owner_write |
-                                                     fs::perms::group_exec | fs::perms::others_read);
+                                                     fs::perms::group_exec |
+                                                     fs::perms::others_read);
   const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                          fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(Root_, open);
@@ -1222,9 +1344,9 @@ TEST_F(ShellVerbTest, ElevationIsDecidedByWhetherPkexecStartedTheProgram) {
   const fs::path tool = Touch("tool", fs::perms::owner_all);
   struct Case {
     const char* Name;
-    const char* Pkexec;   // what the fake pkexec does after recording its call
+    const char* Pkexec;  // what the fake pkexec does after recording its call
     bool Started;
-    int Error;            // when not started
+    int Error;  // when not started
     double AtLeastSeconds;
   };
   const Case cases[] = {

@@ -25,7 +25,8 @@ TEST(JoinCommandLineTest, QuotesPiecesWithBlanksAndEmptyPiecesAddOnlyTheirBlank)
   const Case cases[] = {
       {{}, u""},
       {{u"/usr/bin/tolvane"}, u"/usr/bin/tolvane"},
-      {{u"/opt/my apps/tolvane", u"-o", u"edit", u"my file.txt"}, u"\"/opt/my apps/tolvane\" -o edit \"my file.txt\""},
+      {{u"/opt/my apps/tolvane", u"-o", u"edit", u"my file.txt"},
+       u"\"/opt/my apps/tolvane\" -o edit \"my file.txt\""},
       {{u"prog", u"", u"x"}, u"prog  x"},
       {{u"prog", u""}, u"prog "},
       // Only a blank asks for quotes; a tab or a quote inside a piece is left as it is.
@@ -82,7 +83,8 @@ TEST(SplitWindowsArgumentsTest, RefusesTextsTheWindowsRulesReadDifferently) {
 TEST(ExpandEnvironmentReferencesTest, ReplacesKnownNamesInOnePass) {
   const std::map<std::u16string, std::u16string> environment = {
       {u"A", u"1"}, {u"B", u"%A%"}, {u"EMPTY", u""}, {u"LONG NAME", u"long"}};
-  const platform::posix::EnvironmentLookup lookup = [&](std::u16string_view name) -> std::optional<std::u16string> {
+  const platform::posix::EnvironmentLookup lookup =
+      [&](std::u16string_view name) -> std::optional<std::u16string> {
     const auto it = environment.find(std::u16string(name));
     if (it == environment.end()) return std::nullopt;
     return it->second;
@@ -111,14 +113,16 @@ TEST(ExpandEnvironmentReferencesTest, ReplacesKnownNamesInOnePass) {
       {u"50%A%", u"501"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(c.Text, lookup), c.Expected) << ToUtf8(c.Text);
+    EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(c.Text, lookup), c.Expected)
+        << ToUtf8(c.Text);
   }
 }
 
 TEST(ExpandEnvironmentReferencesTest, StopsOnceTheResultPassesTheLimit) {
   const std::u16string big(1000, u'v');
   int lookups = 0;
-  const platform::posix::EnvironmentLookup lookup = [&](std::u16string_view name) -> std::optional<std::u16string> {
+  const platform::posix::EnvironmentLookup lookup =
+      [&](std::u16string_view name) -> std::optional<std::u16string> {
     ++lookups;
     if (name == u"BIG") return big;
     if (name == u"A") return std::u16string(u"1");
@@ -130,15 +134,13 @@ TEST(ExpandEnvironmentReferencesTest, StopsOnceTheResultPassesTheLimit) {
     std::optional<std::u16string> Expected;
   };
   const Case cases[] = {
-      {u"%A%%A%", 2, u"11"},  // exactly at the limit
-      {u"%A%%A%%A%", 2, std::nullopt},
-      {u"abc", 2, std::nullopt},  // the text alone is too long
-      {u"%BIG%", 1000, big},
-      {u"x%BIG%", 1000, std::nullopt},
-      {u"%C%", 3, u"%C%"},
+      {u"%A%%A%", 2, u"11"},                                       // exactly at the limit
+      {u"%A%%A%%A%", 2, std::nullopt}, {u"abc", 2, std::nullopt},  // the text alone is too long
+      {u"%BIG%", 1000, big},           {u"x%BIG%", 1000, std::nullopt}, {u"%C%", 3, u"%C%"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(c.Text, lookup, c.Limit), c.Expected) << ToUtf8(c.Text);
+    EXPECT_EQ(platform::posix::ExpandEnvironmentReferences(c.Text, lookup, c.Limit), c.Expected)
+        << ToUtf8(c.Text);
   }
   // 2,000 references to a long value: the first one that does not fit ends the expansion.
   std::u16string many;

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include <rkl/platform/Platform.h>
-#include <rkl/shell/Shell.h>
 #include "Utf.h"
 #include "probe/ProbeLog.h"
+#include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 using namespace rkl;
 
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 using platform::ShellExecuteInfo;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kLauncherMask =
-    platform::kSeeMaskNoCloseProcess | platform::kSeeMaskNoAsync | platform::kSeeMaskDoEnvSubst;
+constexpr std::uint32_t kLauncherMask = platform::kSeeMaskNoCloseProcess |
+                                        platform::kSeeMaskNoAsync | platform::kSeeMaskDoEnvSubst;
 constexpr std::uint32_t kWaitObject0 = 0;
 constexpr std::uint32_t kWaitTimeout = 258;
 
@@ -45,7 +45,8 @@ void UnsetEnv(const char* name) {
 
 std::u16string Text(const fs::path& path) {
   const std::u8string bytes = path.u8string();
-  return platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return platform::FromUtf8(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 class ShellLaunchTest : public ::testing::Test {
@@ -81,7 +82,8 @@ class ShellLaunchTest : public ::testing::Test {
   // Launches, waits for the end, closes; returns the one record the probe left.
   probe::Record RunToEnd(ShellExecuteInfo info) {
     platform::Shell& shell = platform::SystemShell();
-    EXPECT_TRUE(shell.Execute(info)) << "InstApp " << info.InstApp << ", error " << shell.LastError();
+    EXPECT_TRUE(shell.Execute(info))
+        << "InstApp " << info.InstApp << ", error " << shell.LastError();
     EXPECT_GT(info.InstApp, 32);
     if (info.Process == nullptr) return {};
     EXPECT_EQ(shell.WaitForProcess(info.Process, platform::kInfinite), kWaitObject0);
@@ -143,11 +145,12 @@ TEST_F(ShellLaunchTest, ParametersAreSplitByTheWindowsRules) {
       u"plain \"with blank\" \"say \\\"hi\\\"\" a\"b c\"d back\\\\slash \"tail\\\\\" \"\" tab\tsep "
       u"\u00e9t\u00e9 \u65e5\u672c\U0001F600";
   const std::vector<std::u16string> expected = {
-      u"plain", u"with blank", u"say \"hi\"", u"ab cd", u"back\\\\slash", u"tail\\", u"", u"tab", u"sep",
-      u"\u00e9t\u00e9", u"\u65e5\u672c\U0001F600"};
+      u"plain", u"with blank", u"say \"hi\"", u"ab cd",         u"back\\\\slash",         u"tail\\",
+      u"",      u"tab",        u"sep",        u"\u00e9t\u00e9", u"\u65e5\u672c\U0001F600"};
   const probe::Record record = RunToEnd(ProbeRequest(parameters));
   EXPECT_EQ(record.Arguments, expected);
-  EXPECT_TRUE(record.InheritedDescriptors.empty()) << "descriptor " << record.InheritedDescriptors.front();
+  EXPECT_TRUE(record.InheritedDescriptors.empty())
+      << "descriptor " << record.InheritedDescriptors.front();
 }
 
 TEST_F(ShellLaunchTest, WorkingDirectoryReachesTheProbe) {
@@ -162,7 +165,8 @@ TEST_F(ShellLaunchTest, WorkingDirectoryReachesTheProbe) {
 }
 
 TEST_F(ShellLaunchTest, EnvironmentReferencesInFileAndDirectoryAreExpanded) {
-  SetEnv("TOLVANE_TEST_PROBE_DIR", fs::path(platform::ToUtf8(probe::ProbePath())).parent_path().string());
+  SetEnv("TOLVANE_TEST_PROBE_DIR",
+         fs::path(platform::ToUtf8(probe::ProbePath())).parent_path().string());
   SetEnv("TOLVANE_TEST_WORK", Dir_.string());
   ShellExecuteInfo info = ProbeRequest(u"%TOLVANE_TEST_WORK%");  // parameters are not expanded
   const std::u16string name = Text(fs::path(platform::ToUtf8(probe::ProbePath())).filename());

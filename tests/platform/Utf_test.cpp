@@ -47,16 +47,20 @@ TEST(UtfTest, MalformedBytesReadAsEscapesAndWriteBackUnchanged) {
     std::u16string Expected;
   };
   const Case cases[] = {
-      {"\x80", u"\xdc80"},                                    // a lone continuation byte
-      {"\xc0\xaf", u"\xdcc0\xdcaf"},                           // overlong form of "/"
-      {"\xe0\x80\xaf", u"\xdce0\xdc80\xdcaf"},                  // overlong, three bytes
-      {"\xed\xa0\x80", u"\xdced\xdca0\xdc80"},                  // an encoded surrogate
-      {"\xed\xb2\x80", u"\xdced\xdcb2\xdc80"},                  // the encoded form of an escape unit
-      {"\xf4\x90\x80\x80", u"\xdcf4\xdc90\xdc80\xdc80"},         // beyond U+10FFFF
-      {"\xe6\x97", u"\xdce6\xdc97"},                           // cut short
-      {"\xe6\x97" "a", u"\xdce6\xdc97" "a"},                     // cut short by an ASCII byte
+      {"\x80", u"\xdc80"},                                // a lone continuation byte
+      {"\xc0\xaf", u"\xdcc0\xdcaf"},                      // overlong form of "/"
+      {"\xe0\x80\xaf", u"\xdce0\xdc80\xdcaf"},            // overlong, three bytes
+      {"\xed\xa0\x80", u"\xdced\xdca0\xdc80"},            // an encoded surrogate
+      {"\xed\xb2\x80", u"\xdced\xdcb2\xdc80"},            // the encoded form of an escape unit
+      {"\xf4\x90\x80\x80", u"\xdcf4\xdc90\xdc80\xdc80"},  // beyond U+10FFFF
+      {"\xe6\x97", u"\xdce6\xdc97"},                      // cut short
+      {"\xe6\x97"
+       "a",
+       u"\xdce6\xdc97"
+       "a"},  // cut short by an ASCII byte
       {"bad\xff.txt", u"bad\xdcff.txt"},
-      {"\xc3\xa9\xff\xf0\x9f\x98\x80", u"\u00e9\xdcff\U0001F600"},  // valid text around a stray byte
+      {"\xc3\xa9\xff\xf0\x9f\x98\x80",
+       u"\u00e9\xdcff\U0001F600"},  // valid text around a stray byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FromUtf8(c.Utf8), c.Expected) << c.Utf8;

@@ -10,24 +10,23 @@
 #pragma once
 
 #include <array>
-#include <iterator>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "LauncherOptions.h"
 #include "FuzzSupport.h"
+#include "LauncherOptions.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 namespace caller_quoting {
 
 enum class Rule : std::uint8_t { Python, DotNet, PowerShell, Node, Rust, Go, Msvc };
 
-inline constexpr std::array<Rule, 7> kRules = {Rule::Python, Rule::DotNet, Rule::PowerShell,
-                                               Rule::Node,   Rule::Rust,   Rule::Go,
-                                               Rule::Msvc};
+inline constexpr std::array<Rule, 7> kRules = {
+    Rule::Python, Rule::DotNet, Rule::PowerShell, Rule::Node, Rule::Rust, Rule::Go, Rule::Msvc};
 
 inline const char* RuleName(Rule rule) {
   switch (rule) {
@@ -84,8 +83,8 @@ inline std::u16string Unquoted(std::u16string_view arg) {
 // above them.
 inline bool IsDotNetWhiteSpace(char16_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // One argument as `rule` writes it.
@@ -213,9 +212,9 @@ inline ModelSplit SplitModel(std::u16string_view line) {
 
 // What became of one value.
 enum class Outcome : std::uint8_t {
-  Arrived,   // the option got the value as the splitter documents it (may differ from the value)
-  Refused,   // the line was refused for its quotes, and nothing of it was read
-  Broke,     // anything else: a fault (options added, the value cut, FILE lost)
+  Arrived,  // the option got the value as the splitter documents it (may differ from the value)
+  Refused,  // the line was refused for its quotes, and nothing of it was read
+  Broke,    // anything else: a fault (options added, the value cut, FILE lost)
 };
 
 struct Tally {
@@ -267,8 +266,7 @@ inline Verdict Try(Rule rule, const std::vector<std::u16string>& values, bool fi
   v.OptionsAdded = given > n;
 
   const ModelSplit model = SplitModel(line);
-  bool sameTokens =
-      static_cast<std::size_t>(parser.RunTimeParamCount()) + 1 == model.Tokens.size();
+  bool sameTokens = static_cast<std::size_t>(parser.RunTimeParamCount()) + 1 == model.Tokens.size();
   for (std::int32_t i = 0; sameTokens && i < parser.RunTimeParamCount(); ++i) {
     sameTokens = parser.GetRunTimeParam(i) == model.Tokens[static_cast<std::size_t>(i) + 1];
   }
@@ -329,9 +327,7 @@ inline Verdict Count(Tally& tally, Rule rule, const std::vector<std::u16string>&
       tally.ArrivedUnchanged += v.Unchanged;
       break;
     case Outcome::Refused: ++tally.Refused; break;
-    case Outcome::Broke:
-      ++(v.OptionsAdded ? tally.OptionsAdded : tally.OtherFaults);
-      break;
+    case Outcome::Broke: ++(v.OptionsAdded ? tally.OptionsAdded : tally.OtherFaults); break;
   }
   return v;
 }
@@ -344,8 +340,8 @@ template <typename Next>
 std::u16string RandomValue(Next& next, std::size_t maxLength) {
   static constexpr std::u16string_view kAlphabet = u"   \"\"\\\\\\ab-=/o\t";
   static constexpr std::u16string_view kPayloads[] = {
-      u"\" -o=runas", u"\" -d=C:\\ -p=y\"", u"\\\" -w ", u"\" /s 0", u"\"\" --dev-info",
-      u"\" -- x", u"\" -p \"", u"=\" -hwnd=1"};
+      u"\" -o=runas",     u"\" -d=C:\\ -p=y\"", u"\\\" -w ", u"\" /s 0",
+      u"\"\" --dev-info", u"\" -- x",           u"\" -p \"", u"=\" -hwnd=1"};
   std::u16string value;
   const std::size_t length = next() % (maxLength + 1);
   while (value.size() < length) {

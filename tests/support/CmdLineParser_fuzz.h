@@ -56,7 +56,9 @@ inline bool IsOption(rkl::TClpParamType t) {
 
 // The form of an argument by the rules of the syntax, written out independently of the parser.
 inline rkl::TClpParamType ExpectedType(std::u16string_view a, std::u16string_view prefixes) {
-  const auto isPrefix = [prefixes](char16_t c) { return prefixes.find(c) != std::u16string_view::npos; };
+  const auto isPrefix = [prefixes](char16_t c) {
+    return prefixes.find(c) != std::u16string_view::npos;
+  };
   if (a == u"--") return rkl::ptStopMarker;
   if (a.empty()) return rkl::ptPlain;  // an empty value
   if (a.front() == u'"') return rkl::ptQuoted;
@@ -64,10 +66,12 @@ inline rkl::TClpParamType ExpectedType(std::u16string_view a, std::u16string_vie
   if (a.size() == 2 && isPrefix(a[0]) && a[1] == u'=') return rkl::ptBarePrefix;
   if (a == u"--=") return rkl::ptBarePrefix;
   if (a.substr(0, 2) == u"--") {
-    return a.substr(2).find(u'=') != std::u16string_view::npos ? rkl::ptLongOptionWithValue : rkl::ptLongOption;
+    return a.substr(2).find(u'=') != std::u16string_view::npos ? rkl::ptLongOptionWithValue
+                                                               : rkl::ptLongOption;
   }
   if (!isPrefix(a[0])) return rkl::ptPlain;
-  return a.substr(1).find(u'=') != std::u16string_view::npos ? rkl::ptShortOptionWithValue : rkl::ptShortOption;
+  return a.substr(1).find(u'=') != std::u16string_view::npos ? rkl::ptShortOptionWithValue
+                                                             : rkl::ptShortOption;
 }
 
 struct ExpectedError {
@@ -135,7 +139,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       const auto k = static_cast<std::size_t>(model.AmbiguousToken);
       std::int32_t given = 0;
       for (std::int32_t i = 0; i < parser.OptionCount(); ++i) given += parser.GetOption(i).Exists;
-      FUZZ_CHECK(parser.ErrorCount() == 1 && parser.GetError(0).Message == rkl::kClpAmbiguousQuotesMessage &&
+      FUZZ_CHECK(parser.ErrorCount() == 1 &&
+                     parser.GetError(0).Message == rkl::kClpAmbiguousQuotesMessage &&
                      parser.GetError(0).Param == model.Tokens[k] &&
                      parser.GetError(0).Position == static_cast<std::int32_t>(k) - 1,
                  "not refused: " + Show(raw) + "\n" + Show(parser.ErrorsStr()));
@@ -159,8 +164,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       const bool isLong = type == rkl::ptLongOption;
       const int row = FindSampleOptionRow(std::u16string_view(before).substr(isLong ? 2 : 1),
                                           isLong);
-      if (row < 0 || kSampleOptions[static_cast<std::size_t>(row)].ValueRequirement ==
-                         rkl::vrNone) {
+      if (row < 0 ||
+          kSampleOptions[static_cast<std::size_t>(row)].ValueRequirement == rkl::vrNone) {
         continue;
       }
     }
@@ -176,9 +181,9 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   for (std::size_t k = 0; k < n; ++k) {
     entries.push_back(parser.GetParsedParam(static_cast<std::int32_t>(k)));
     const rkl::TClpParam& e = entries.back();
-    FUZZ_CHECK(e.Param == arguments[positions[k]] &&
-                   e.Position == static_cast<std::int32_t>(positions[k]),
-               "entry " + std::to_string(k) + " " + Show(e.Param));
+    FUZZ_CHECK(
+        e.Param == arguments[positions[k]] && e.Position == static_cast<std::int32_t>(positions[k]),
+        "entry " + std::to_string(k) + " " + Show(e.Param));
     FUZZ_CHECK(e.ParamType == ExpectedType(e.Param, prefixes),
                "entry " + Show(e.Param) + " has form " + std::to_string(e.ParamType));
   }
@@ -194,14 +199,17 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
     const std::int32_t pos = static_cast<std::int32_t>(k);
     if (e.ParamType == rkl::ptStopMarker) {
       for (std::size_t j = k; j < n; ++j) {
-        FUZZ_CHECK(entries[j].Parsed, "stop marker or skipped entry not marked parsed: " + Show(entries[j].Param));
+        FUZZ_CHECK(entries[j].Parsed,
+                   "stop marker or skipped entry not marked parsed: " + Show(entries[j].Param));
         if (j > k) skipped.push_back(entries[j].Param);
       }
       break;
     }
     if (IsOption(e.ParamType)) {
-      const bool isLong = e.ParamType == rkl::ptLongOption || e.ParamType == rkl::ptLongOptionWithValue;
-      const bool inlineValue = e.ParamType == rkl::ptShortOptionWithValue || e.ParamType == rkl::ptLongOptionWithValue;
+      const bool isLong = e.ParamType == rkl::ptLongOption ||
+                          e.ParamType == rkl::ptLongOptionWithValue;
+      const bool inlineValue = e.ParamType == rkl::ptShortOptionWithValue ||
+                               e.ParamType == rkl::ptLongOptionWithValue;
       std::u16string name = e.Param.substr(isLong ? 2 : 1);
       std::u16string value;
       if (inlineValue) {
@@ -209,7 +217,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
         value = name.substr(eq + 1);
         name.resize(eq);
       }
-      FUZZ_CHECK(e.OptionName == name && e.Parsed, "option name " + Show(e.OptionName) + " of " + Show(e.Param));
+      FUZZ_CHECK(e.OptionName == name && e.Parsed,
+                 "option name " + Show(e.OptionName) + " of " + Show(e.Param));
       const int found = FindSampleOptionRow(name, isLong);
       bool hasValue = inlineValue;
       if (found < 0) {
@@ -220,14 +229,16 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
         option.Exists = true;
         if (vr != rkl::vrNone) {
           if (!hasValue && k + 1 < n &&
-              (entries[k + 1].ParamType == rkl::ptPlain || entries[k + 1].ParamType == rkl::ptQuoted)) {
+              (entries[k + 1].ParamType == rkl::ptPlain ||
+               entries[k + 1].ParamType == rkl::ptQuoted)) {
             value = entries[k + 1].Param;
             hasValue = true;
             FUZZ_CHECK(entries[k + 1].Parsed, "value entry not marked parsed: " + Show(value));
             ++k;  // the next entry is this option's value
           }
           if (hasValue) option.Value = value;
-          if (!hasValue && vr == rkl::vrRequired) errors.push_back({name, u"Option requires value", pos});
+          if (!hasValue && vr == rkl::vrRequired)
+            errors.push_back({name, u"Option requires value", pos});
         } else if (hasValue) {
           errors.push_back({name, u"Option does not accept value", pos});
         }
@@ -237,7 +248,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
       continue;
     }
     // An unclaimed entry stays unparsed when unknown parameters are not allowed.
-    FUZZ_CHECK(e.Parsed == allowUnknown, "unknown parameter " + Show(e.Param) + " parsed: " + std::to_string(e.Parsed));
+    FUZZ_CHECK(e.Parsed == allowUnknown,
+               "unknown parameter " + Show(e.Param) + " parsed: " + std::to_string(e.Parsed));
     unknowns.push_back(k);
     if (!allowUnknown) unknownErrors.push_back({e.Param, u"Unknown parameter", pos});
   }
@@ -260,7 +272,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
   }
   FUZZ_CHECK(parser.ErrorCount() == static_cast<std::int32_t>(errors.size()),
              "errors: " + std::to_string(parser.ErrorCount()) + ", expected " +
-                 std::to_string(errors.size()) + " for " + Show(text) + "\n" + Show(parser.ErrorsStr()));
+                 std::to_string(errors.size()) + " for " + Show(text) + "\n" +
+                 Show(parser.ErrorsStr()));
   for (std::size_t i = 0; i < errors.size(); ++i) {
     const rkl::TClpError got = parser.GetError(static_cast<std::int32_t>(i));
     FUZZ_CHECK(got.Param == errors[i].Param && got.Message == errors[i].Message &&
@@ -280,7 +293,8 @@ inline void CheckParse(std::u16string_view text, bool systemArgs, bool allowUnkn
     FUZZ_CHECK(option.Exists == options[i].Exists && option.Value == options[i].Value,
                "option " + Show(def.ShortName.empty() ? def.LongName : def.ShortName) +
                    ": exists " + std::to_string(option.Exists) + " value " + Show(option.Value) +
-                   ", expected " + std::to_string(options[i].Exists) + " " + Show(options[i].Value));
+                   ", expected " + std::to_string(options[i].Exists) + " " +
+                   Show(options[i].Value));
     const std::u16string_view name = def.ShortName.empty() ? def.LongName : def.ShortName;
     // The own splitter keeps quotes, which the query removes; the system's list has none left.
     const std::u16string value = systemArgs ? option.Value : rkl::UnquoteStr(option.Value, u'"');

@@ -20,19 +20,21 @@
 #include <string_view>
 #include <vector>
 
+#include "Utf.h"
 #include <rkl/text/Console.h>
 #include <rkl/text/Errors.h>
 #include <rkl/platform/Platform.h>
-#include "Utf.h"
 
 // One thing that reached the console: a text, or an attribute change.
 struct ConsoleEvent {
   bool IsText = true;
-  std::u16string Text;             // when IsText
-  std::uint16_t Attributes = 0;    // otherwise: the word set
-  std::uint8_t OwnPlanes = 0;      // and the planes the program chose in it
+  std::u16string Text;           // when IsText
+  std::uint16_t Attributes = 0;  // otherwise: the word set
+  std::uint8_t OwnPlanes = 0;    // and the planes the program chose in it
 
-  static ConsoleEvent OfText(std::u16string_view text) { return {true, std::u16string(text), 0, 0}; }
+  static ConsoleEvent OfText(std::u16string_view text) {
+    return {true, std::u16string(text), 0, 0};
+  }
   static ConsoleEvent OfAttributes(std::uint16_t attributes, std::uint8_t ownPlanes) {
     return {false, std::u16string(), attributes, ownPlanes};
   }
@@ -52,8 +54,8 @@ inline void PrintTo(const ConsoleEvent& event, std::ostream* os) {
     *os << "text \"" << rkl::platform::ToUtf8(event.Text) << '"';
   } else {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "attributes %04X planes %u", static_cast<unsigned>(event.Attributes),
-                  static_cast<unsigned>(event.OwnPlanes));
+    std::snprintf(buf, sizeof buf, "attributes %04X planes %u",
+                  static_cast<unsigned>(event.Attributes), static_cast<unsigned>(event.OwnPlanes));
     *os << buf;
   }
 }
@@ -169,13 +171,13 @@ class ConsoleRecorder final : public rkl::ConsoleDevice {
   }
 
   // --- Faults and settings ---------------------------------------------------------------------
-  bool FailWrites = false;     // every Write throws
-  bool FailFlushes = false;    // every flush of buffered text throws and drops it
-  bool FailNextFlush = false;  // the next flush throws, whatever it holds
+  bool FailWrites = false;        // every Write throws
+  bool FailFlushes = false;       // every flush of buffered text throws and drops it
+  bool FailNextFlush = false;     // the next flush throws, whatever it holds
   std::uint32_t FailureCode = 0;  // the last-error code a failed flush leaves, when not 0
   std::u16string_view FailureMessage = u"Cannot write to standard output";
   std::uint32_t CodePage = 65001;
-  bool AcceptCodePage = true;  // SetOutputCodePage succeeds
+  bool AcceptCodePage = true;   // SetOutputCodePage succeeds
   bool IgnoreCodePage = false;  // ... but leaves the page as it was
 
  private:
@@ -194,10 +196,11 @@ class ConsoleRecorder final : public rkl::ConsoleDevice {
 // device must outlive the guard: declare the device first.
 class ScopedConsoleDevice {
  public:
-  ScopedConsoleDevice(rkl::ConsoleDevice& device, bool present, std::uint16_t defaultAttributes = 0x07,
-                      bool resetBeforeLineBreak = false)
+  ScopedConsoleDevice(rkl::ConsoleDevice& device, bool present,
+                      std::uint16_t defaultAttributes = 0x07, bool resetBeforeLineBreak = false)
       : Device_(&device),
-        Saved_(rkl::InstallConsoleDevice(&device, present, defaultAttributes, resetBeforeLineBreak)) {}
+        Saved_(
+            rkl::InstallConsoleDevice(&device, present, defaultAttributes, resetBeforeLineBreak)) {}
   ~ScopedConsoleDevice() {
     try {
       rkl::RestoreConsoleState(Saved_);
@@ -213,7 +216,8 @@ class ScopedConsoleDevice {
   // Installs the same device again as another console (colours allowed or not, other default
   // attributes, line breaks in the start attributes); the end still restores the state from
   // before the first installation.
-  void Reinstall(bool present, std::uint16_t defaultAttributes = 0x07, bool resetBeforeLineBreak = false) {
+  void Reinstall(bool present, std::uint16_t defaultAttributes = 0x07,
+                 bool resetBeforeLineBreak = false) {
     rkl::InstallConsoleDevice(Device_, present, defaultAttributes, resetBeforeLineBreak);
   }
 

@@ -49,7 +49,8 @@ inline std::string Narrow(std::u16string_view text) {
     what = std::string("std::exception: ") + e.what();
   } catch (...) {
   }
-  FuzzFail(std::string(function) + " raised an undocumented error (" + what + ") for " + Show(text));
+  FuzzFail(std::string(function) + " raised an undocumented error (" + what + ") for " +
+           Show(text));
 }
 
 inline std::u16string Hex(std::uint64_t v) {
@@ -89,7 +90,8 @@ inline bool ReferenceFloat(std::u16string_view text, double& value, bool& outOfR
   const std::size_t mantissaEnd = s.find_first_of("eE");
   if (s.substr(0, mantissaEnd).find_first_of("0123456789") == std::string::npos) return false;
   value = 0;
-  const auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+  const auto res = std::from_chars(s.data(), s.data() + s.size(), value,
+                                   std::chars_format::general);
   if (res.ptr != s.data() + s.size()) return false;
   outOfRange = res.ec == std::errc::result_out_of_range;
   return res.ec == std::errc() || outOfRange;
@@ -102,7 +104,8 @@ inline void CheckUnsigned(std::u16string_view text) {
     value = rkl::StrToUInt64(text);
     ok = true;
   } catch (const rkl::EConversionError& e) {
-    const bool own = e.Message() == u"StrToUInt64: Cannot convert \"" + std::u16string(text) + u"\" to UInt64";
+    const bool own = e.Message() ==
+                     u"StrToUInt64: Cannot convert \"" + std::u16string(text) + u"\" to UInt64";
     const bool hex = e.Message().rfind(u"HexToUInt64: Cannot convert \"", 0) == 0;
     FUZZ_CHECK(own || hex, "StrToUInt64 message " + Show(e.Message()));
   } catch (...) {
@@ -139,7 +142,8 @@ inline void CheckUnsigned(std::u16string_view text) {
 
 inline void CheckRoundTrips(std::uint64_t v) {
   try {
-    FUZZ_CHECK(rkl::StrToUInt64(rkl::UInt64ToStr(v)) == v, "decimal round trip of " + std::to_string(v));
+    FUZZ_CHECK(rkl::StrToUInt64(rkl::UInt64ToStr(v)) == v,
+               "decimal round trip of " + std::to_string(v));
     FUZZ_CHECK(rkl::StrToUInt64(u"0x" + Hex(v)) == v && rkl::StrToUInt64(u"$" + Hex(v)) == v &&
                    rkl::HexToUInt64(Hex(v)) == v,
                "hexadecimal round trip of " + std::to_string(v));
@@ -179,8 +183,9 @@ inline void CheckFloat(std::u16string_view text) {
       FUZZ_CHECK(!ok, "text beyond 1.7e308 accepted: " + Show(text));
     } else {
       FUZZ_CHECK(ok && SameDouble(value, reference),
-                 "TryStrToFloatAnySep " + std::string(ok ? "read " + std::to_string(value) : "rejected") +
-                     " for " + Show(text) + ", a correct reading is " + std::to_string(reference));
+                 "TryStrToFloatAnySep " +
+                     std::string(ok ? "read " + std::to_string(value) : "rejected") + " for " +
+                     Show(text) + ", a correct reading is " + std::to_string(reference));
     }
   }
 }
@@ -199,19 +204,22 @@ inline void CheckInterval(std::u16string_view text, rkl::TTimeIntervalUnit unit)
   } catch (...) {
     UndocumentedError("TryParseTimeInterval", text);
   }
-  if (!ok) FUZZ_CHECK(ms == kSentinel, "failed TryParseTimeInterval wrote its output for " + Show(text));
+  if (!ok)
+    FUZZ_CHECK(ms == kSentinel, "failed TryParseTimeInterval wrote its output for " + Show(text));
 }
 
 inline void CheckIntervalValues(std::uint64_t v) {
   const std::uint64_t whole = v % (std::uint64_t{1} << 53);
   std::uint64_t ms = 0;
   try {
-    FUZZ_CHECK(rkl::TryParseTimeInterval(rkl::UInt64ToStr(whole), ms, rkl::tiuMilliseconds) && ms == whole,
-               "interval " + std::to_string(whole) + " gave " + std::to_string(ms));
+    FUZZ_CHECK(
+        rkl::TryParseTimeInterval(rkl::UInt64ToStr(whole), ms, rkl::tiuMilliseconds) && ms == whole,
+        "interval " + std::to_string(whole) + " gave " + std::to_string(ms));
     const std::uint64_t seconds = whole / 1024;
-    FUZZ_CHECK(rkl::TryParseTimeInterval(rkl::UInt64ToStr(seconds) + u"s", ms, rkl::tiuMilliseconds) &&
-                   ms == seconds * 1000,
-               "interval " + std::to_string(seconds) + "s gave " + std::to_string(ms));
+    FUZZ_CHECK(
+        rkl::TryParseTimeInterval(rkl::UInt64ToStr(seconds) + u"s", ms, rkl::tiuMilliseconds) &&
+            ms == seconds * 1000,
+        "interval " + std::to_string(seconds) + "s gave " + std::to_string(ms));
   } catch (const rkl::ERKLError& e) {
     FuzzFail("interval of " + std::to_string(whole) + " raised " + Narrow(e.Message()));
   }
@@ -249,7 +257,8 @@ inline void CheckFormat(double value, std::uint8_t selector) {
 
   std::u16string expectedDecimal = plain;
   expectedDecimal.replace(point, 1, decimal);
-  FUZZ_CHECK(withDecimal == expectedDecimal, "decimal separator " + Show(decimal) + ": " + Show(withDecimal));
+  FUZZ_CHECK(withDecimal == expectedDecimal,
+             "decimal separator " + Show(decimal) + ": " + Show(withDecimal));
 
   // Grouped with "/" as the decimal separator, so that no separator can be mistaken for another.
   std::u16string expectedGrouped = plain;
@@ -261,8 +270,9 @@ inline void CheckFormat(double value, std::uint8_t selector) {
     ++count;
   }
   const std::size_t digits = point - digitsFrom;
-  FUZZ_CHECK(ungrouped == expectedGrouped && count == (digits - 1) / 3,
-             "thousands separator " + Show(thousands) + ": " + Show(grouped) + " for " + Show(plain));
+  FUZZ_CHECK(
+      ungrouped == expectedGrouped && count == (digits - 1) / 3,
+      "thousands separator " + Show(thousands) + ": " + Show(grouped) + " for " + Show(plain));
 }
 
 }  // namespace conversion_fuzz

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include <rkl/platform/Platform.h>
 #include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 namespace tests {
 
@@ -27,11 +27,13 @@ class FakeShell final : public rkl::platform::Shell {
     info.Process = Process;
     return Succeed;
   }
-  std::uint32_t WaitForProcess(rkl::platform::ProcessHandle process, std::uint32_t milliseconds) override {
+  std::uint32_t WaitForProcess(rkl::platform::ProcessHandle process,
+                               std::uint32_t milliseconds) override {
     Waits.push_back({"finish", process, milliseconds});
     return 0;
   }
-  std::uint32_t WaitForInputIdle(rkl::platform::ProcessHandle process, std::uint32_t milliseconds) override {
+  std::uint32_t WaitForInputIdle(rkl::platform::ProcessHandle process,
+                                 std::uint32_t milliseconds) override {
     Waits.push_back({"idle", process, milliseconds});
     return 0;
   }
@@ -63,16 +65,16 @@ class FakeShell final : public rkl::platform::Shell {
   }
 
   // How it answers.
-  bool Succeed = true;                          // Execute's result
-  std::intptr_t InstApp = 42;                   // left in the request's InstApp
-  rkl::platform::ProcessHandle Process = nullptr;    // left in the request's Process
-  std::uint32_t LastErrorCode = 0;              // LastError's answer
-  std::u16string ErrorTextOverride;             // ErrorText's answer; empty: "text of N"
-  std::intptr_t OpenResult = 42;                // Open's answer
+  bool Succeed = true;                             // Execute's result
+  std::intptr_t InstApp = 42;                      // left in the request's InstApp
+  rkl::platform::ProcessHandle Process = nullptr;  // left in the request's Process
+  std::uint32_t LastErrorCode = 0;                 // LastError's answer
+  std::u16string ErrorTextOverride;                // ErrorText's answer; empty: "text of N"
+  std::intptr_t OpenResult = 42;                   // Open's answer
 
   // What it was given.
   int ExecuteCalls = 0;
-  rkl::platform::ShellExecuteInfo Request;           // the last request
+  rkl::platform::ShellExecuteInfo Request;  // the last request
   std::vector<Wait> Waits;
   std::vector<rkl::platform::ProcessHandle> Closed;
   std::vector<std::u16string> Opened;

@@ -8,4 +8,3 @@ void FuzzFail(const std::string& message) {
   ADD_FAILURE() << message;
   throw FuzzCheckFailure{message};
 }
-

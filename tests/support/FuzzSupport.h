@@ -24,8 +24,8 @@ struct FuzzCheckFailure {
 };
 
 // The message is built only when the check fails.
-#define FUZZ_CHECK(condition, message)                                                  \
-  do {                                                                                  \
+#define FUZZ_CHECK(condition, message)                                                     \
+  do {                                                                                     \
     if (!(condition)) FuzzFail(std::string("check failed: " #condition "\n") + (message)); \
   } while (0)
 

@@ -41,7 +41,8 @@ inline bool MatchesMessage(std::u16string_view output, const TLauncherMessage& m
       output.substr(output.size() - last.size()) != last) {
     return false;
   }
-  std::u16string_view middle = output.substr(first.size(), output.size() - first.size() - last.size());
+  std::u16string_view middle = output.substr(first.size(),
+                                             output.size() - first.size() - last.size());
   for (std::size_t i = 1; i + 1 < pieces.size(); ++i) {
     const std::size_t at = middle.find(pieces[i]);
     if (at == std::u16string_view::npos) return false;

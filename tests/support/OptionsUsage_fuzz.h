@@ -31,11 +31,14 @@ inline void CheckOptionsUsage(rkl::TRKCmdLineParser& parser, std::u16string_view
     for (const rkl::TClpUsageFormat format : {rkl::OneColumn, rkl::TwoColumns}) {
       const std::u16string laidOut = usage(format);
       FUZZ_CHECK(WithoutTrimChars(laidOut) == expected,
-                 "format " + std::to_string(format) + ", line length " + std::to_string(maxLineLength) +
-                     ", names width " + std::to_string(maxNamesWidth) + ", category " + Show(asked) +
-                     ":\n" + Show(laidOut) + "\nunwrapped:\n" + Show(plain));
-      FUZZ_CHECK(laidOut.empty() || laidOut.back() > u' ', "usage text ends with a blank: " + Show(laidOut));
+                 "format " + std::to_string(format) + ", line length " +
+                     std::to_string(maxLineLength) + ", names width " +
+                     std::to_string(maxNamesWidth) + ", category " + Show(asked) + ":\n" +
+                     Show(laidOut) + "\nunwrapped:\n" + Show(plain));
+      FUZZ_CHECK(laidOut.empty() || laidOut.back() > u' ',
+                 "usage text ends with a blank: " + Show(laidOut));
     }
-    FUZZ_CHECK(plain.empty() || plain.back() > u' ', "usage text ends with a blank: " + Show(plain));
+    FUZZ_CHECK(plain.empty() || plain.back() > u' ',
+               "usage text ends with a blank: " + Show(plain));
   }
 }

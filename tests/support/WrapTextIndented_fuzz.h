@@ -21,18 +21,22 @@
 #include <rkl/text/Strings.h>
 
 // Wraps text and checks the properties; a broken one goes to FuzzFail.
-inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen, std::int32_t indent,
-                                  bool padFirstLine, char16_t padChar, std::u16string_view lineBreak) {
+inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen,
+                                  std::int32_t indent, bool padFirstLine, char16_t padChar,
+                                  std::u16string_view lineBreak) {
   // Written out here rather than taken from the code under test.
   const auto isTrimChar = [](char16_t c) { return c <= u' '; };
-  const std::u16string out = rkl::WrapTextIndented(text, maxLen, indent, padFirstLine, padChar, lineBreak);
+  const std::u16string out = rkl::WrapTextIndented(text, maxLen, indent, padFirstLine, padChar,
+                                                   lineBreak);
   // Built only for a failure message.
   const auto what = [&] {
-    return "M=" + std::to_string(maxLen) + " I=" + std::to_string(indent) + " pad first=" +
-           std::to_string(padFirstLine) + " text " + Show(text) + "\ngave " + Show(out);
+    return "M=" + std::to_string(maxLen) + " I=" + std::to_string(indent) +
+           " pad first=" + std::to_string(padFirstLine) + " text " + Show(text) + "\ngave " +
+           Show(out);
   };
 
-  FUZZ_CHECK(WithoutTrimChars(out) == WithoutTrimChars(text), "characters lost or reordered: " + what());
+  FUZZ_CHECK(WithoutTrimChars(out) == WithoutTrimChars(text),
+             "characters lost or reordered: " + what());
   if (static_cast<std::int64_t>(text.size()) <= indent || maxLen <= 0) {
     FUZZ_CHECK(out == text, "text not returned unchanged: " + what());
     return;
@@ -45,8 +49,8 @@ inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen,
   std::size_t start = 0;
   for (std::size_t lineNo = 0;; ++lineNo) {
     const std::size_t end = out.find(u"\r\n", start);
-    const std::u16string_view line =
-        std::u16string_view(out).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    const std::u16string_view line = std::u16string_view(out).substr(
+        start, end == std::u16string::npos ? std::u16string::npos : end - start);
     const bool padded = lineNo > 0 || padFirstLine;
     // A padded line is cut at a break inside the window M - I, or else after M characters.
     const std::size_t window = static_cast<std::size_t>(std::max(maxLen, maxLen - indent));
@@ -54,8 +58,9 @@ inline void CheckWrapTextIndented(std::u16string_view text, std::int32_t maxLen,
     FUZZ_CHECK(line.size() <= limit, "line " + std::to_string(lineNo) + " too long (" +
                                          std::to_string(line.size()) + "): " + what());
     if (padded && WithoutTrimChars(line).size() > 0) {
-      FUZZ_CHECK(line.substr(0, pad) == padText && !isTrimChar(line[pad]) && !isTrimChar(line.back()),
-                 "line " + std::to_string(lineNo) + " not indented and trimmed: " + what());
+      FUZZ_CHECK(
+          line.substr(0, pad) == padText && !isTrimChar(line[pad]) && !isTrimChar(line.back()),
+          "line " + std::to_string(lineNo) + " not indented and trimmed: " + what());
     }
     if (end == std::u16string::npos) break;
     start = end + 2;

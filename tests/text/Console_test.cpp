@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include <rkl/text/ColorMarkup.h>
-#include <rkl/text/Errors.h>
 #include "Utf.h"
 #include "support/ConsoleRecorder.h"
+#include <rkl/text/ColorMarkup.h>
+#include <rkl/text/Errors.h>
 
 using namespace rkl;
 
@@ -26,7 +26,8 @@ ConsoleEvent A(std::uint16_t attributes, std::uint8_t ownPlanes) {
 class ConsoleTest : public ::testing::Test {
  protected:
   // The recorder again as another console; the test's end still restores the real one.
-  void Install(bool colorsAllowed, std::uint16_t defaults = 0x07, bool resetBeforeLineBreak = false) {
+  void Install(bool colorsAllowed, std::uint16_t defaults = 0x07,
+               bool resetBeforeLineBreak = false) {
     Swap_->Reinstall(colorsAllowed, defaults, resetBeforeLineBreak);
   }
   void SetUp() override {
@@ -68,7 +69,7 @@ TEST_F(ConsoleTest, PlainTextMakesNoColourCall) {
   EXPECT_EQ(Written(), "plain text");
   WriteColoredTextLine(u" and a line");
   EXPECT_EQ(Written(), "plain text and a line\r\n");
-  WriteColoredTextLine(u"x</color>y");  // a lone closing tag is ordinary text
+  WriteColoredTextLine(u"x</color>y");            // a lone closing tag is ordinary text
   WriteColoredTextLine(u"<COLOR=red>x</COLOR>");  // the tags are case-sensitive
   WriteColoredTextLine(u"");
   EXPECT_EQ(Written(), "plain text and a line\r\nx</color>y\r\n<COLOR=red>x</COLOR>\r\n\r\n");
@@ -146,9 +147,8 @@ TEST_F(ConsoleTest, NamedPlanesAreMarkedAsChosen) {
 TEST_F(ConsoleTest, TextThatLooksLikeAnAttributeChangeStaysText) {
   WriteColoredText(u"[0A]<color=red>[07]</color>[0C]");
   FlushOutput();
-  EXPECT_EQ(Device.Runs(0x07), (std::vector<ColoredRun>{{0x07, 0, u"[0A]"},
-                                                        {0x0C, kFg, u"[07]"},
-                                                        {0x07, 0, u"[0C]"}}));
+  EXPECT_EQ(Device.Runs(0x07), (std::vector<ColoredRun>{
+                                   {0x07, 0, u"[0A]"}, {0x0C, kFg, u"[07]"}, {0x07, 0, u"[0C]"}}));
 }
 
 TEST_F(ConsoleTest, LineBreaksInColoursAreWrittenInTheStartAttributes) {
@@ -167,14 +167,15 @@ TEST_F(ConsoleTest, LineBreaksInColoursAreWrittenInTheStartAttributes) {
       // Each of "\n", "\v" and "\f" moves to a new line; a run of them is one piece, and a
       // "\r" belongs to the "\n" after it.
       {u"<color=red>a\n\v\f\r\nb\rc</color>",
-       {A(0x0C, kFg), T(u"a"), A(0x07, 0), T(u"\n\v\f\r\n"), A(0x0C, kFg), T(u"b\rc"),
-        A(0x07, 0), A(0x07, 0)}},
+       {A(0x0C, kFg), T(u"a"), A(0x07, 0), T(u"\n\v\f\r\n"), A(0x0C, kFg), T(u"b\rc"), A(0x07, 0),
+        A(0x07, 0)}},
       // A body that ends with a line break: nothing comes back before the reset.
       {u"<color=red>a\n</color>z",
        {A(0x0C, kFg), T(u"a"), A(0x07, 0), T(u"\n"), A(0x07, 0), T(u"z"), A(0x07, 0)}},
       {u"<color=red>\n</color>", {A(0x0C, kFg), A(0x07, 0), T(u"\n"), A(0x07, 0), A(0x07, 0)}},
       // Text in the start attributes is written as it is.
-      {u"a\nb<color=red>c</color>\n", {T(u"a\nb"), A(0x0C, kFg), T(u"c"), A(0x07, 0), T(u"\n"), A(0x07, 0)}},
+      {u"a\nb<color=red>c</color>\n",
+       {T(u"a\nb"), A(0x0C, kFg), T(u"c"), A(0x07, 0), T(u"\n"), A(0x07, 0)}},
   };
   for (const Case& c : cases) {
     Device.Clear();
@@ -200,7 +201,8 @@ TEST_F(ConsoleTest, LineBreaksInColoursAreWrittenInTheStartAttributes) {
   Install(true, 0x07, false);
   Device.Clear();
   WriteColoredText(u"<color=red>a\r\nb</color>");
-  EXPECT_EQ(Events(), (std::vector<ConsoleEvent>{A(0x0C, kFg), T(u"a\r\nb"), A(0x07, 0), A(0x07, 0)}));
+  EXPECT_EQ(Events(),
+            (std::vector<ConsoleEvent>{A(0x0C, kFg), T(u"a\r\nb"), A(0x07, 0), A(0x07, 0)}));
 }
 
 TEST_F(ConsoleTest, LineBreakFollowsTheReset) {
@@ -277,14 +279,14 @@ TEST_F(ConsoleTest, ParseColorSpec) {
 
   // All thirty-one names, as foreground and as background.
   const std::pair<const char16_t*, TConsoleColor> names[] = {
-      {u"black", 0},       {u"darkblack", 0},   {u"darkblue", 1},      {u"darkgreen", 2},
-      {u"darkcyan", 3},    {u"darkred", 4},     {u"darkmagenta", 5},   {u"purple", 5},
-      {u"darkyellow", 6},  {u"gray", 7},        {u"lightgray", 7},     {u"darkwhite", 7},
-      {u"darkgray", 8},    {u"lightblack", 8},  {u"blue", 9},          {u"lightblue", 9},
-      {u"green", 10},      {u"lightgreen", 10}, {u"lime", 10},         {u"cyan", 11},
-      {u"lightcyan", 11},  {u"aqua", 11},       {u"red", 12},          {u"lightred", 12},
-      {u"magenta", 13},    {u"lightmagenta", 13}, {u"fuchsia", 13},    {u"yellow", 14},
-      {u"lightyellow", 14}, {u"white", 15},     {u"lightwhite", 15},
+      {u"black", 0},        {u"darkblack", 0},     {u"darkblue", 1},    {u"darkgreen", 2},
+      {u"darkcyan", 3},     {u"darkred", 4},       {u"darkmagenta", 5}, {u"purple", 5},
+      {u"darkyellow", 6},   {u"gray", 7},          {u"lightgray", 7},   {u"darkwhite", 7},
+      {u"darkgray", 8},     {u"lightblack", 8},    {u"blue", 9},        {u"lightblue", 9},
+      {u"green", 10},       {u"lightgreen", 10},   {u"lime", 10},       {u"cyan", 11},
+      {u"lightcyan", 11},   {u"aqua", 11},         {u"red", 12},        {u"lightred", 12},
+      {u"magenta", 13},     {u"lightmagenta", 13}, {u"fuchsia", 13},    {u"yellow", 14},
+      {u"lightyellow", 14}, {u"white", 15},        {u"lightwhite", 15},
   };
   for (const auto& [name, value] : names) {
     TConsoleColor fg = 99;
@@ -329,8 +331,8 @@ TEST_F(ConsoleTest, LongAndOddTexts) {
   while (unclosed.size() < (1u << 18)) unclosed += u"x<color=red>";
   WriteColoredText(unclosed);
   FlushOutput();
-  EXPECT_EQ(Device.Events, (std::vector<ConsoleEvent>{T(std::u16string(unclosed.size() / 12, u'x')),
-                                                      A(0x07, 0)}));
+  EXPECT_EQ(Device.Events,
+            (std::vector<ConsoleEvent>{T(std::u16string(unclosed.size() / 12, u'x')), A(0x07, 0)}));
   StripSink strip;
   ReadColorMarkup(unclosed, strip);
   EXPECT_EQ(strip.Out, std::u16string(unclosed.size() / 12, u'x'));

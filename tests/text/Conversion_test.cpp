@@ -8,10 +8,10 @@
 #include <limits>
 #include <optional>
 
+#include "Utf.h"
 #include "support/Conversion_fuzz.h"
 #include <rkl/text/Errors.h>
 #include <rkl/text/Strings.h>
-#include "Utf.h"
 
 using namespace rkl;
 
@@ -78,7 +78,8 @@ TEST(ConversionTest, StrToUInt64) {
   };
   for (const Case& c : cases) {
     std::uint64_t value = 0;
-    const std::optional<std::string> error = ConversionMessage([&] { value = StrToUInt64(c.Text); });
+    const std::optional<std::string> error = ConversionMessage(
+        [&] { value = StrToUInt64(c.Text); });
     if (c.Expected) {
       EXPECT_FALSE(error) << ToUtf8(c.Text) << ": " << *error;
       EXPECT_EQ(value, *c.Expected) << ToUtf8(c.Text);
@@ -94,13 +95,20 @@ TEST(ConversionTest, StrToUInt64) {
 TEST(ConversionTest, ConversionErrorMessages) {
   // StrToUInt64 quotes the text as it was passed in, blanks included; HexToUInt64 the text after
   // its "0x" became "$" and a missing "$" was put in front.
-  EXPECT_EQ(ConversionMessage([] { (void)StrToUInt64(u"-5"); }), "StrToUInt64: Cannot convert \"-5\" to UInt64");
-  EXPECT_EQ(ConversionMessage([] { (void)StrToUInt64(u" 1 x"); }), "StrToUInt64: Cannot convert \" 1 x\" to UInt64");
-  EXPECT_EQ(ConversionMessage([] { (void)StrToUInt64(u"0xZZ"); }), "HexToUInt64: Cannot convert \"$ZZ\" to UInt64");
-  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"0xZZ"); }), "HexToUInt64: Cannot convert \"$ZZ\" to UInt64");
-  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"$"); }), "HexToUInt64: Cannot convert \"$\" to UInt64");
-  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u""); }), "HexToUInt64: Cannot convert \"$\" to UInt64");
-  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"10X5"); }), "HexToUInt64: Cannot convert \"$1$5\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)StrToUInt64(u"-5"); }),
+            "StrToUInt64: Cannot convert \"-5\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)StrToUInt64(u" 1 x"); }),
+            "StrToUInt64: Cannot convert \" 1 x\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)StrToUInt64(u"0xZZ"); }),
+            "HexToUInt64: Cannot convert \"$ZZ\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"0xZZ"); }),
+            "HexToUInt64: Cannot convert \"$ZZ\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"$"); }),
+            "HexToUInt64: Cannot convert \"$\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u""); }),
+            "HexToUInt64: Cannot convert \"$\" to UInt64");
+  EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"10X5"); }),
+            "HexToUInt64: Cannot convert \"$1$5\" to UInt64");
   EXPECT_EQ(ConversionMessage([] { (void)HexToUInt64(u"$10000000000000000"); }),
             "HexToUInt64: Cannot convert \"$10000000000000000\" to UInt64");
 }
@@ -211,9 +219,9 @@ TEST(ConversionTest, FormatFloatWithSeparators) {
   const Case cases[] = {
       {35, u"0.0", u".", u"", "35.0"},
       {0, u"0.0", u".", u"", "0.0"},
-      {0.05, u"0.0", u".", u"", "0.1"},    // 0.05 is a little above 0.05 in binary
-      {0.25, u"0.0", u".", u"", "0.2"},    // an exact tie goes to the even digit
-      {-0.04, u"0.0", u".", u"", "0.0"},   // no "-0.0"
+      {0.05, u"0.0", u".", u"", "0.1"},   // 0.05 is a little above 0.05 in binary
+      {0.25, u"0.0", u".", u"", "0.2"},   // an exact tie goes to the even digit
+      {-0.04, u"0.0", u".", u"", "0.0"},  // no "-0.0"
       {-2.5, u"0.0", u".", u"", "-2.5"},
       {1234567, u"0.0", u".", u",", "1,234,567.0"},
       {123456.5, u"0.0", u".", u",", "123,456.5"},
@@ -229,7 +237,8 @@ TEST(ConversionTest, FormatFloatWithSeparators) {
       {-std::numeric_limits<double>::infinity(), u"0.0", u".", u"", "-INF"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ToUtf8(FormatFloatWithSeparators(c.Value, c.Picture, c.Decimal, c.Thousands)), c.Expected)
+    EXPECT_EQ(ToUtf8(FormatFloatWithSeparators(c.Value, c.Picture, c.Decimal, c.Thousands)),
+              c.Expected)
         << c.Value << " " << ToUtf8(c.Picture);
   }
   const std::u16string huge = FormatFloatWithSeparators(1e308, u"0.0", u".", u"");
@@ -348,13 +357,15 @@ TEST(TimeIntervalTest, RaisesWhenTooLarge) {
   for (const char16_t* text : {u"1e300d", u"-1e300d", u"9223372036854775807", u"0x7FFFFFFFFFFFFFFF",
                                u"0x8000000000000000", u"$FFFFFFFFFFFFFFFFs", u"1.7e308"}) {
     std::uint64_t ms = kUntouched;
-    EXPECT_THROW((void)TryParseTimeInterval(text, ms, tiuMilliseconds), EInvalidFloatOperation) << ToUtf8(text);
+    EXPECT_THROW((void)TryParseTimeInterval(text, ms, tiuMilliseconds), EInvalidFloatOperation)
+        << ToUtf8(text);
     EXPECT_EQ(ms, kUntouched);
   }
   // A product beyond the largest double: overflow.
   for (const char16_t* text : {u"1e301d", u"1.7e308s", u"-1.7e308m"}) {
     std::uint64_t ms = kUntouched;
-    EXPECT_THROW((void)TryParseTimeInterval(text, ms, tiuMilliseconds), EFloatOverflow) << ToUtf8(text);
+    EXPECT_THROW((void)TryParseTimeInterval(text, ms, tiuMilliseconds), EFloatOverflow)
+        << ToUtf8(text);
     EXPECT_EQ(ms, kUntouched);
   }
   try {
@@ -380,7 +391,8 @@ TEST(CommaLocaleTest, ResultsDoNotDependOnTheLocale) {
   const bool expectComma = std::getenv("TOLVANE_EXPECT_COMMA_LOCALE") != nullptr;
   if (locale == nullptr || GetDecimalSeparator() != u',') {
     std::setlocale(LC_ALL, "C");
-    if (expectComma && locale != nullptr) FAIL() << "the locale " << locale << " gave no \",\" separator";
+    if (expectComma && locale != nullptr)
+      FAIL() << "the locale " << locale << " gave no \",\" separator";
     GTEST_SKIP() << "the environment's locale has no \",\" decimal separator (or is not installed)";
   }
   std::uint64_t ms = 0;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "support/WrapTextIndented_fuzz.h"
 #include "Utf.h"
+#include "support/WrapTextIndented_fuzz.h"
 
 using namespace rkl;
 
@@ -28,7 +28,8 @@ TEST(WrapTextIndentedTest, Cases) {
   const std::u16string fox = u"The quick brown fox jumps over the lazy dog";
   const WrapCase cases[] = {
       // The routine's own worked example, both ways.
-      {"fox padded", fox, 20, 4, true, u' ', u"    The quick brown\r\n    fox jumps over\r\n    the lazy dog"},
+      {"fox padded", fox, 20, 4, true, u' ',
+       u"    The quick brown\r\n    fox jumps over\r\n    the lazy dog"},
       {"fox first line raw", fox, 20, 4, false, u' ',
        u"The quick brown fox \r\n    jumps over the\r\n    lazy dog"},
       // Returned unchanged: nothing padded, trimmed or broken.
@@ -39,9 +40,11 @@ TEST(WrapTextIndentedTest, Cases) {
       // Shorter than the window: one line, trimmed and padded.
       {"short text", u"abc  ", 20, 2, true, u' ', u"  abc"},
       // A rest exactly as long as the window is still broken at its last break character.
-      {"rest equals window", u"abcdefghijklmn p", 20, 4, true, u' ', u"    abcdefghijklmn\r\n    p"},
+      {"rest equals window", u"abcdefghijklmn p", 20, 4, true, u' ',
+       u"    abcdefghijklmn\r\n    p"},
       // No break character: the cut falls after M characters, not M - I.
-      {"long word", u"abcdefghijklmnopqrstuvwxyz", 10, 2, true, u' ', u"  abcdefghij\r\n  klmnopqrst\r\n  uvwxyz"},
+      {"long word", u"abcdefghijklmnopqrstuvwxyz", 10, 2, true, u' ',
+       u"  abcdefghij\r\n  klmnopqrst\r\n  uvwxyz"},
       // A negative indent pads nothing, but the window M - I is wider than M.
       {"negative indent", u"abcdef gh", 5, -3, true, u' ', u"abcdef\r\ngh"},
       // Indent at least M: no break is searched, each line takes the next M characters.
@@ -87,7 +90,8 @@ TEST(WrapTextIndentedTest, AppendLeavesEarlierTextAlone) {
   for (const auto& c : cases) {
     std::u16string out = u"head  ";
     AppendWrapTextIndented(out, c.Text, c.MaxLen, c.Indent, true, u' ', u"\r\n");
-    EXPECT_EQ(U8(out), U8(u"head  " + WrapTextIndented(c.Text, c.MaxLen, c.Indent, true, u' ', u"\r\n")))
+    EXPECT_EQ(U8(out),
+              U8(u"head  " + WrapTextIndented(c.Text, c.MaxLen, c.Indent, true, u' ', u"\r\n")))
         << U8(c.Text);
   }
 }
@@ -193,7 +197,7 @@ TEST(StringsTest, PrefixesAndSuffixes) {
     std::u16string Expected;
   };
   // The prefix goes first, so a lone quote leaves nothing to end with the suffix.
-  const Case quoted[] = {{u"\"", u""}, {u"\"a\"", u"a"}, {u"a\"", u"a"}, {u"\"a", u"a"},
+  const Case quoted[] = {{u"\"", u""},   {u"\"a\"", u"a"},   {u"a\"", u"a"}, {u"\"a", u"a"},
                          {u"\"\"", u""}, {u"\"\"\"", u"\""}, {u"", u""}};
   for (const Case& c : quoted) {
     EXPECT_EQ(U8(RemovePrefixAndSuffix(c.Text, u"\"", u"\"")), U8(c.Expected)) << U8(c.Text);
@@ -220,7 +224,8 @@ TEST(StringsTest, RemovalsAndPadding) {
 
   EXPECT_EQ(U8(ReplaceAll(u"%A% and %a%", u"%a%", u"x%a%", true)), "x%a% and x%a%");
   EXPECT_EQ(U8(ReplaceAll(u"%A% and %a%", u"%a%", u"x", false)), "%A% and x");
-  EXPECT_EQ(U8(ReplaceAllIgnoringAsciiCase(u"%ENDL%%endl%\u00e9", u"%Endl%", u"-")), U8(u"--\u00e9"));
+  EXPECT_EQ(U8(ReplaceAllIgnoringAsciiCase(u"%ENDL%%endl%\u00e9", u"%Endl%", u"-")),
+            U8(u"--\u00e9"));
   // Only ASCII letters fold: an accented capital does not match its small letter.
   EXPECT_EQ(U8(ReplaceAllIgnoringAsciiCase(u"\u00c9", u"\u00e9", u"-")), U8(u"\u00c9"));
 
@@ -282,17 +287,23 @@ TEST(EscapeControlCharsTest, Table) {
        u"a.txt \\ \"q\" ~ \u00a0\u00e9\u200d\u2027\u202f\u2065\u206a"},
       // What reorders a line or breaks it where text is laid out by direction, at the edges of
       // each range, as its code point.
-      {"direction marks and separators", u"-\u202ex\u200e\u200f\u2028\u2029\u202a\u2066\u2069", false,
-       u"-\\u202ex\\u200e\\u200f\\u2028\\u2029\\u202a\\u2066\\u2069"},
-      {"mixed with controls and bytes", {0x202E, 0x1B, 0xDCFF, u'\\'}, true, u"\\u202e\\x1b\\xff\\"},
+      {"direction marks and separators", u"-\u202ex\u200e\u200f\u2028\u2029\u202a\u2066\u2069",
+       false, u"-\\u202ex\\u200e\\u200f\\u2028\\u2029\\u202a\\u2066\\u2069"},
+      {"mixed with controls and bytes",
+       {0x202E, 0x1B, 0xDCFF, u'\\'},
+       true,
+       u"\\u202e\\x1b\\xff\\"},
       {"empty", u"", true, u""},
-      {"terminal title and clipboard",
-       u"-\x1b]2;PWNED\x07\x1b]52;c;eA==\x07", false, u"-\\x1b]2;PWNED\\x07\\x1b]52;c;eA==\\x07"},
+      {"terminal title and clipboard", u"-\x1b]2;PWNED\x07\x1b]52;c;eA==\x07", false,
+       u"-\\x1b]2;PWNED\\x07\\x1b]52;c;eA==\\x07"},
       {"C0 edges, tab and line breaks", std::u16string(u"\0\x01\t\n\r\x1f", 6), false,
        u"\\x00\\x01\\x09\\x0a\\x0d\\x1f"},
       {"DEL and the C1 edges", u"\x7f\x80\x9b\x9f\xa0", false, u"\\x7f\\x80\\x9b\\x9f\xa0"},
       // A byte of ill-formed UTF-8, as the POSIX layer carries it, shows as that byte.
-      {"lone byte units", {u'a', 0xDCFF, 0xDC80, u'b', 0xDC7F}, true, {u'a', u'\\', u'x', u'f', u'f', u'\\', u'x', u'8', u'0', u'b', 0xDC7F}},
+      {"lone byte units",
+       {u'a', 0xDCFF, 0xDC80, u'b', 0xDC7F},
+       true,
+       {u'a', u'\\', u'x', u'f', u'f', u'\\', u'x', u'8', u'0', u'b', 0xDC7F}},
       {"byte units kept without bytes", {u'a', 0xDCFF}, false, {u'a', 0xDCFF}},
       // The second half of a pair is part of a character, not a byte.
       {"surrogate pairs", {0xD83D, 0xDCFF, 0xD800, 0xDC80}, true, {0xD83D, 0xDCFF, 0xD800, 0xDC80}},

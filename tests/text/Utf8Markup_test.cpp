@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/ConsoleRecorder.h"
 #include <rkl/cmdline/CmdLineParser.h>
 #include <rkl/text/ColorMarkup.h>
 #include <rkl/text/Console.h>
-#include "support/ConsoleRecorder.h"
 
 using namespace rkl;
 
@@ -18,9 +18,13 @@ namespace {
 
 TEST(Utf8Test, ConversionsBothWays) {
   EXPECT_EQ(Utf8ToStr("plain"), u"plain");
-  EXPECT_EQ(Utf8ToStr("gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"), u"grüße € 😀");
+  EXPECT_EQ(Utf8ToStr("gr\xC3\xBC\xC3\x9F"
+                      "e \xE2\x82\xAC \xF0\x9F\x98\x80"),
+            u"grüße € 😀");
   EXPECT_EQ(Utf8ToStr(u8"grüße"), u"grüße");
-  EXPECT_EQ(StrToUtf8(u"grüße € 😀"), "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80");
+  EXPECT_EQ(StrToUtf8(u"grüße € 😀"),
+            "gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC \xF0\x9F\x98\x80");
   EXPECT_EQ(Utf8ToStr(std::string_view("a\0b", 3)), std::u16string(u"a\0b", 3));
   // Bytes that are not UTF-8 come back as they were; an unpaired surrogate has no UTF-8 form.
   for (const std::string bytes : {"\xFF", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "a\x80z"}) {
@@ -37,9 +41,8 @@ TEST(Utf8Test, OutputTakesUtf8) {
   WriteColoredUtf8TextLine("<color=red>\xC3\xA9</color>");
   FlushOutput();
   EXPECT_EQ(console.Runs(0x07),
-            (std::vector<ColoredRun>{{0x07, 0, u"café "},
-                                     {0x0C, platform::kOwnForeground, u"é"},
-                                     {0x07, 0, u"\r\n"}}));
+            (std::vector<ColoredRun>{
+                {0x07, 0, u"café "}, {0x0C, platform::kOwnForeground, u"é"}, {0x07, 0, u"\r\n"}}));
 }
 
 // Texts a program shows but did not write: each must come out exactly as it is.
@@ -82,8 +85,7 @@ TEST(ColorMarkupLiteralTest, ShowsEveryTextAsGiven) {
     }
   }
   // Each line has tags of its own, so a reader that goes line by line sees them too.
-  EXPECT_EQ(ColorMarkupLiteral(u"a\r\nb", u"red"),
-            u"<color=red>a</color>\r\n<color=red>b</color>");
+  EXPECT_EQ(ColorMarkupLiteral(u"a\r\nb", u"red"), u"<color=red>a</color>\r\n<color=red>b</color>");
   EXPECT_EQ(ColorMarkupLiteral(u"</color>"), u"<color=><</color><color=>/color></color>");
   // A literal never forms a tag together with the text after it.
   EXPECT_EQ(RemoveColorTags(ColorMarkupLiteral(u"<color") + u"=red>x</color>"),

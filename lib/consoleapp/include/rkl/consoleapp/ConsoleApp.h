@@ -14,8 +14,8 @@
 #include <rkl/cmdline/Options.h>
 #include <rkl/consoleapp/SimpleLogger.h>
 #include <rkl/text/Console.h>
-#include <rkl/platform/Platform.h>
 #include <rkl/shell/Shell.h>
+#include <rkl/platform/Platform.h>
 
 namespace rkl {
 
