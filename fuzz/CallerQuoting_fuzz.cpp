@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/CallerQuoting.h"
+#include "support/CallerQuotingTrial.h"
 #include "support/FuzzSupport.h"
 
 using namespace caller_quoting;

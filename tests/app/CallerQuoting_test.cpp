@@ -13,7 +13,7 @@
 
 #include "LauncherOptions.h"
 #include "Utf.h"
-#include "support/CallerQuoting.h"
+#include "support/CallerQuotingTrial.h"
 #include <rkl/cmdline/CmdLineParser.h>
 
 using namespace rkl;
