@@ -1,6 +1,6 @@
 // Writes the lists that other files restate from the launcher's tables: the four shell
 // completers, the option, verb and show-command lists of the manual page, and the README's usage
-// lines and option table.
+// lines, option table and table of what the Linux verbs need.
 //
 //   tolvane_tablegen SOURCE_DIR            compare, list what differs, exit 1 on a difference
 //   tolvane_tablegen SOURCE_DIR --update   write every file that differs
@@ -27,7 +27,8 @@
 namespace {
 
 constexpr std::string_view kSources =
-    "app/LauncherOptions.h (options), app/HelpTexts.cpp (verbs) and app/Types.cpp (show commands)";
+    "app/LauncherOptions.h (options), the shells' verb lists (platform/) and app/Types.cpp "
+    "(show commands)";
 
 // The table texts are ASCII; anything else would need a decision about each file's encoding.
 std::string Ascii(std::u16string_view text) {
@@ -75,8 +76,18 @@ std::vector<Verb> Verbs() {
       {"properties", "Shows the properties of a file or folder (Windows)."},
   };
   std::vector<Verb> verbs;
-  for (const rkl::platform::ShellVerb& operation : rkl::platform::WindowsShellVerbs()) {
-    Verb verb{Ascii(operation.Verb), {}};
+  // The Windows shell's verbs in their order, then any verb the POSIX shell has beyond them.
+  std::vector<std::u16string_view> names;
+  for (const rkl::platform::ShellVerb& verb : rkl::platform::WindowsShellVerbs()) {
+    names.push_back(verb.Verb);
+  }
+  for (const rkl::platform::ShellVerb& verb : rkl::platform::ShellVerbs()) {
+    bool known = false;
+    for (const std::u16string_view name : names) known = known || name == verb.Verb;
+    if (!known) names.push_back(verb.Verb);
+  }
+  for (const std::u16string_view name : names) {
+    Verb verb{Ascii(name), {}};
     for (const auto& [name, text] : manual) {
       if (name == verb.Name) verb.Manual = text;
     }
@@ -729,6 +740,54 @@ std::string ReadmeOptions() {
   return out;
 }
 
+// The README's table of what the verbs need on Linux: a row for one or more verbs the POSIX shell
+// carries out. A verb it carries out needs its row here, and a row names only such verbs.
+struct VerbNeeds {
+  std::vector<std::string_view> Verbs;
+  std::string_view Term;
+  std::string_view Needs;
+  std::string_view Package;
+};
+
+std::string ReadmeLinuxVerbs() {
+  const VerbNeeds rows[] = {
+      {{"open", "explore"},
+       "open, explore (documents, folders, URLs)",
+       "`xdg-open`, the desktop opener",
+       "`xdg-utils` (recommended by the .deb)"},
+      {{"edit"}, "edit", "`$VISUAL` or `$EDITOR`; without either, the opener", "your editor"},
+      {{"print"}, "print", "`lp`", "`cups-client` (suggested)"},
+      {{"runas"}, "runas", "`pkexec`", "`pkexec` (suggested)"},
+  };
+  const auto fail = [](const std::string& what) {
+    std::cerr << "tolvane_tablegen: " << what
+              << " (ReadmeLinuxVerbs in tools/tablegen/TableGen.cpp)\n";
+    std::exit(2);
+  };
+  const std::span<const rkl::platform::ShellVerb> verbs = rkl::platform::ShellVerbs();
+  for (const rkl::platform::ShellVerb& verb : verbs) {
+    if (!verb.CarriedOut) continue;
+    int found = 0;
+    for (const VerbNeeds& row : rows) {
+      for (const std::string_view name : row.Verbs) found += name == Ascii(verb.Verb) ? 1 : 0;
+    }
+    if (found != 1) fail("the verb " + Ascii(verb.Verb) + " needs one row in the README's table");
+  }
+  std::string out = "| verb | needs | Debian package |\n|---|---|---|\n";
+  for (const VerbNeeds& row : rows) {
+    for (const std::string_view name : row.Verbs) {
+      bool carriedOut = false;
+      for (const rkl::platform::ShellVerb& verb : verbs) {
+        carriedOut = carriedOut || (verb.CarriedOut && Ascii(verb.Verb) == name);
+      }
+      if (!carriedOut) fail("the README's table names " + std::string(name) + ", not carried out");
+    }
+    out += "| " + std::string(row.Term) + " | " + std::string(row.Needs) + " | " +
+           std::string(row.Package) + " |\n";
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // The text with each marked block filled in; the rest as it stands. A block begins with the line
@@ -815,6 +874,7 @@ int main(int argc, char** argv) {
   const std::pair<std::string_view, std::string> readmeBlocks[] = {
       {"usage", ReadmeUsage()},
       {"options", ReadmeOptions()},
+      {"linux-verbs", ReadmeLinuxVerbs()},
   };
   std::string filledPage;
   std::string filledReadme;
