@@ -314,7 +314,7 @@ complete -F _tolvane tolvane tolvane.exe
 std::string ZshQuoted(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    // Inside the single quotes of a spec: brackets and colons are _arguments' own.
+    // Within _arguments' single quotes, brackets and colons are its own syntax.
     if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
     if (c == '\'') {
       out += "'\\''";
