@@ -242,7 +242,10 @@ def walk(root, tops, keep):
     found = []
     for top in tops:
         for folder, dirs, names in os.walk(os.path.join(root, top)):
-            dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+            # Build trees are not the project's files, wherever they are (Debian builds in
+            # obj-<triplet>/ of the source tree), and tests running beside this one change them.
+            dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"
+                       and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
             found += [os.path.relpath(os.path.join(folder, n), root).replace(os.sep, "/")
                       for n in names if keep(n)]
     return sorted(found)
